@@ -1,0 +1,149 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "qblendanimationnode.h"
+#include "qblendvalues_p.h"
+
+/*!
+    \qmltype BlendAnimationNode
+    \inqmlmodule Morvane
+    \inherits BlendTreeNode
+    \brief Mixes the frame data of two nodes by a weight.
+
+    At a \l weight at or below 0 the node's frame data is that of \l source1, at or above 1
+    that of \l source2. In between, a property that both inputs hold is blended according to
+    its type, and a property that only one input holds keeps that input's value.
+
+    The node recomputes whenever an input's frame data changes and whenever the weight
+    changes. Setting an input recomputes nothing by itself.
+*/
+
+/*!
+    \qmlproperty BlendTreeNode BlendAnimationNode::source1
+
+    The first input, taken whole at a weight at or below 0. The default is \c null.
+*/
+
+/*!
+    \qmlproperty BlendTreeNode BlendAnimationNode::source2
+
+    The second input, taken whole at a weight at or above 1. The default is \c null.
+*/
+
+/*!
+    \qmlproperty real BlendAnimationNode::weight
+
+    The mix between the inputs: 0 stands for \l source1, 1 for \l source2. The default is
+    \c 0.5.
+*/
+
+namespace {
+
+using FrameData = QHash<QQmlProperty, QVariant>;
+
+// One pass over each input. A property that only one input holds, or that one input holds as
+// null, keeps the other input's value; the rest is blended by type.
+FrameData blendFrameData(const FrameData &first, const FrameData &second, qreal weight)
+{
+    FrameData result;
+    result.reserve(qMax(first.size(), second.size()));
+    for (auto it = first.cbegin(), end = first.cend(); it != end; ++it) {
+        const auto other = second.constFind(it.key());
+        if (other == second.cend() || other->isNull())
+            result.insert(it.key(), it.value());
+        else if (it->isNull())
+            result.insert(it.key(), other.value());
+        else
+            result.insert(it.key(), blendValues(it.value(), other.value(), weight));
+    }
+    for (auto it = second.cbegin(), end = second.cend(); it != end; ++it) {
+        if (!first.contains(it.key()))
+            result.insert(it.key(), it.value());
+    }
+    return result;
+}
+
+} // namespace
+
+QBlendAnimationNode::QBlendAnimationNode(QObject *parent)
+    : QBlendTreeNode(parent)
+{
+    connect(this, &QBlendAnimationNode::weightChanged, this,
+            &QBlendAnimationNode::handleInputFrameDataChanged);
+}
+
+QBlendTreeNode *QBlendAnimationNode::source1() const
+{
+    return m_source1;
+}
+
+void QBlendAnimationNode::setSource1(QBlendTreeNode *source)
+{
+    if (m_source1 == source)
+        return;
+    replaceSource(m_source1, source, m_source1Feed, m_source1Watch,
+                  &QBlendAnimationNode::setSource1);
+    Q_EMIT source1Changed();
+}
+
+QBlendTreeNode *QBlendAnimationNode::source2() const
+{
+    return m_source2;
+}
+
+void QBlendAnimationNode::setSource2(QBlendTreeNode *source)
+{
+    if (m_source2 == source)
+        return;
+    replaceSource(m_source2, source, m_source2Feed, m_source2Watch,
+                  &QBlendAnimationNode::setSource2);
+    Q_EMIT source2Changed();
+}
+
+void QBlendAnimationNode::replaceSource(QBlendTreeNode *&source, QBlendTreeNode *newSource,
+                                        QMetaObject::Connection &feed,
+                                        QMetaObject::Connection &watch,
+                                        void (QBlendAnimationNode::*setter)(QBlendTreeNode *))
+{
+    if (source) {
+        disconnect(feed);
+        disconnect(watch);
+    }
+    source = newSource;
+    if (source) {
+        feed = connect(source, &QBlendTreeNode::frameDataChanged, this,
+                       &QBlendAnimationNode::handleInputFrameDataChanged);
+        watch = connect(source, &QObject::destroyed, this,
+                        [this, setter] { (this->*setter)(nullptr); });
+    }
+}
+
+qreal QBlendAnimationNode::weight() const
+{
+    return m_weight;
+}
+
+void QBlendAnimationNode::setWeight(qreal weight)
+{
+    if (qFuzzyCompare(m_weight, weight))
+        return;
+    m_weight = weight;
+    Q_EMIT weightChanged();
+}
+
+void QBlendAnimationNode::handleInputFrameDataChanged()
+{
+    // Copies (one reference count each): what the inputs do during this pass cannot affect it.
+    const FrameData first = m_source1 ? m_source1->frameData() : FrameData();
+    const FrameData second = m_source2 ? m_source2->frameData() : FrameData();
+    const qreal weight = m_weight;
+
+    if (weight <= 0) {
+        m_frameData = first;
+    } else if (weight >= 1) {
+        m_frameData = second;
+    } else {
+        m_frameData = blendFrameData(first, second, weight);
+    }
+    Q_EMIT frameDataChanged();
+}

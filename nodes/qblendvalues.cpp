@@ -1,0 +1,125 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+// This file is compiled with floating-point contraction off: each product and each sum of a
+// blend is rounded on its own, so that every target gives the same bits, with or without
+// fused multiply-add.
+
+#include "qblendvalues_p.h"
+
+#include <QtCore/qrect.h>
+#include <QtGui/qcolor.h>
+#include <QtGui/qquaternion.h>
+#include <QtGui/qvector2d.h>
+#include <QtGui/qvector3d.h>
+#include <QtGui/qvector4d.h>
+
+#include <limits>
+
+namespace {
+
+// The single-precision weight, and that weight widened back for the double-precision rules.
+struct Weight
+{
+    explicit Weight(qreal weight)
+        : w(float(weight)), iw(1.0f - w), W(w), iW(1.0 - W)
+    {
+    }
+
+    float mix(float a, float b) const { return iw * a + w * b; }
+    double mix(double a, double b) const { return iW * a + W * b; }
+
+    float w;
+    float iw;
+    double W;
+    double iW;
+};
+
+int saturated(qint64 value)
+{
+    return int(qBound(qint64(std::numeric_limits<int>::min()), value,
+                      qint64(std::numeric_limits<int>::max())));
+}
+
+// Truncation toward zero that is defined for every float: NaN gives 0, values beyond the
+// range of int saturate.
+int truncated(float value)
+{
+    if (qIsNaN(value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return std::numeric_limits<int>::max();
+    if (value < -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return int(value);
+}
+
+QVariant blendColor(const QColor &a, const QColor &b, const Weight &k)
+{
+    const auto channel = [&k](int from, int to) { return truncated(k.mix(float(from), float(to))); };
+    return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()),
+                  channel(a.blue(), b.blue()), channel(a.alpha(), b.alpha()));
+}
+
+QVariant blendRect(const QRect &a, const QRect &b, const Weight &k)
+{
+    // Widths and heights in 64 bits: QRect's own int arithmetic can overflow at the extremes.
+    const auto extent = [](int first, int last) { return float(qint64(last) - first + 1); };
+    const auto field = [&k](float from, float to) { return truncated(k.mix(from, to)); };
+    const int left = field(float(a.left()), float(b.left()));
+    const int top = field(float(a.top()), float(b.top()));
+    const int width = field(extent(a.left(), a.right()), extent(b.left(), b.right()));
+    const int height = field(extent(a.top(), a.bottom()), extent(b.top(), b.bottom()));
+    return QRect(QPoint(left, top),
+                 QPoint(saturated(qint64(left) + width - 1), saturated(qint64(top) + height - 1)));
+}
+
+QVariant blendRectF(const QRectF &a, const QRectF &b, const Weight &k)
+{
+    return QRectF(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()), k.mix(a.width(), b.width()),
+                  k.mix(a.height(), b.height()));
+}
+
+} // namespace
+
+QVariant blendValues(const QVariant &first, const QVariant &second, qreal weight)
+{
+    const Weight k(weight);
+    switch (first.metaType().id()) {
+    case QMetaType::QVector2D: {
+        const auto a = qvariant_cast<QVector2D>(first);
+        const auto b = qvariant_cast<QVector2D>(second);
+        return QVector2D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()));
+    }
+    case QMetaType::QVector3D: {
+        const auto a = qvariant_cast<QVector3D>(first);
+        const auto b = qvariant_cast<QVector3D>(second);
+        return QVector3D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()), k.mix(a.z(), b.z()));
+    }
+    case QMetaType::QVector4D: {
+        const auto a = qvariant_cast<QVector4D>(first);
+        const auto b = qvariant_cast<QVector4D>(second);
+        return QVector4D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()), k.mix(a.z(), b.z()),
+                         k.mix(a.w(), b.w()));
+    }
+    case QMetaType::QQuaternion:
+        return QQuaternion::nlerp(qvariant_cast<QQuaternion>(first),
+                                  qvariant_cast<QQuaternion>(second), k.w);
+    case QMetaType::QColor:
+        return blendColor(qvariant_cast<QColor>(first), qvariant_cast<QColor>(second), k);
+    case QMetaType::Int:
+        return k.mix(float(first.toInt()), float(second.toInt()));
+    case QMetaType::Double:
+        return k.mix(first.toDouble(), second.toDouble());
+    case QMetaType::QRect:
+        return blendRect(qvariant_cast<QRect>(first), qvariant_cast<QRect>(second), k);
+    case QMetaType::QRectF:
+        return blendRectF(qvariant_cast<QRectF>(first), qvariant_cast<QRectF>(second), k);
+    case QMetaType::Float:
+        return k.mix(first.toFloat(), second.toFloat());
+    case QMetaType::Bool:
+        return k.mix(first.toBool() ? 1.0f : 0.0f, second.toBool() ? 1.0f : 0.0f) >= 0.5f;
+    default:
+        return QVariant();
+    }
+}

@@ -1,0 +1,21 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#ifndef QBLENDVALUES_P_H
+#define QBLENDVALUES_P_H
+
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the Morvane API. It may change from version to version without
+// notice, or even be removed.
+//
+
+#include <QtCore/qvariant.h>
+
+// Blends two values of one property by a weight strictly between 0 and 1; the first value's
+// type chooses the rule. Returns an invalid QVariant for a type without a rule.
+QVariant blendValues(const QVariant &first, const QVariant &second, qreal weight);
+
+#endif // QBLENDVALUES_P_H

@@ -1,0 +1,25 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "qblendanimationnode.h"
+#include "qblendtreenode.h"
+#include "qtimelineanimationnode.h"
+
+#include <QtQml/qqml.h>
+#include <QtQml/qqmlmoduleregistration.h>
+
+// Written by hand: the function that qmltyperegistrar generates never asks for the QObject*
+// meta type between the types.
+MORVANE_EXPORT void qml_register_types_Morvane()
+{
+    qmlRegisterModule("Morvane", 6, 0);
+    qmlRegisterTypesAndRevisions<QBlendAnimationNode>("Morvane", 6);
+    qmlRegisterTypesAndRevisions<QBlendTreeNode>("Morvane", 6);
+    QMetaType::fromType<QObject *>().id();
+    qmlRegisterTypesAndRevisions<QTimelineAnimationNode>("Morvane", 6);
+    qmlRegisterModule("Morvane", 6, 8);
+}
+
+// This source comes before the qmldir resource in the link, so at load the URI is bound
+// before the resource is registered, and at unload the resource goes first.
+static const QQmlModuleRegistration morvaneRegistration("Morvane", qml_register_types_Morvane);

@@ -1,0 +1,150 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "qtimelineanimationnode.h"
+
+#include <QtQml/qqmlcomponent.h>
+#include <QtQml/qqmllist.h>
+#include <QtQml/private/qqmlcomponentattached_p.h>
+#include <QtQuickTimeline/private/qquickkeyframe_p.h>
+#include <QtQuickTimeline/private/qquicktimeline_p.h>
+#include <QtQuickTimeline/private/qquicktimelineanimation_p.h>
+
+/*!
+    \qmltype TimelineAnimationNode
+    \inqmlmodule Morvane
+    \inherits BlendTreeNode
+    \brief A leaf of a blend tree: samples a Timeline at its own frame.
+
+    The node makes itself the target of its \l animation, so the running TimelineAnimation
+    drives the node's \l currentFrame instead of the timeline's. At each new frame the node
+    evaluates every KeyframeGroup of its \l timeline and holds the values as its frame data.
+    The timeline is only read: several nodes may sample one timeline, each at its own frame.
+
+    A node samples only while both \l animation and \l timeline are set. A node declared in
+    QML samples once more when its document is complete, so a tree shows its pose at the
+    stored frame even when no animation runs.
+*/
+
+/*!
+    \qmlproperty TimelineAnimation TimelineAnimationNode::animation
+
+    The animation that drives \l currentFrame. Setting it makes the node the animation's
+    target object. The default is \c null.
+*/
+
+/*!
+    \qmlproperty Timeline TimelineAnimationNode::timeline
+
+    The timeline whose keyframe groups the node samples. The default is \c null.
+*/
+
+/*!
+    \qmlproperty real TimelineAnimationNode::currentFrame
+
+    The frame at which the timeline is sampled. Changes within qFuzzyCompare's tolerance are
+    ignored. The default is \c -1.
+*/
+
+QTimelineAnimationNode::QTimelineAnimationNode(QObject *parent)
+    : QBlendTreeNode(parent)
+{
+}
+
+QQuickTimelineAnimation *QTimelineAnimationNode::animation() const
+{
+    return m_animation;
+}
+
+void QTimelineAnimationNode::setAnimation(QQuickTimelineAnimation *animation)
+{
+    if (m_animation == animation)
+        return;
+    if (m_animation)
+        disconnect(m_animationWatch);
+    m_animation = animation;
+    if (m_animation) {
+        m_animationWatch = connect(m_animation, &QObject::destroyed, this,
+                                   [this] { setAnimation(nullptr); });
+    }
+    updateAnimationTarget();
+    updateFrameData();
+    Q_EMIT animationChanged();
+}
+
+QQuickTimeline *QTimelineAnimationNode::timeline() const
+{
+    return m_timeline;
+}
+
+void QTimelineAnimationNode::setTimeline(QQuickTimeline *timeline)
+{
+    if (m_timeline == timeline)
+        return;
+    if (m_timeline)
+        disconnect(m_timelineWatch);
+    m_timeline = timeline;
+    if (m_timeline) {
+        m_timelineWatch = connect(m_timeline, &QObject::destroyed, this,
+                                  [this] { setTimeline(nullptr); });
+    }
+    updateFrameData();
+    Q_EMIT timelineChanged();
+}
+
+qreal QTimelineAnimationNode::currentFrame() const
+{
+    return m_currentFrame;
+}
+
+void QTimelineAnimationNode::setCurrentFrame(qreal frame)
+{
+    if (qFuzzyCompare(m_currentFrame, frame))
+        return;
+    m_currentFrame = frame;
+    updateFrameData();
+    Q_EMIT currentFrameChanged();
+}
+
+void QTimelineAnimationNode::updateAnimationTarget()
+{
+    if (m_animation)
+        m_animation->setTargetObject(this);
+}
+
+void QTimelineAnimationNode::updateFrameData()
+{
+    if (!m_animation || !m_timeline)
+        return;
+    const qreal frame = m_currentFrame;
+    QHash<QQmlProperty, QVariant> frameData;
+    QQmlListReference groups(m_timeline, "keyframeGroups");
+    if (groups.isValid() && groups.isReadable()) {
+        for (qsizetype i = 0; i < groups.count(); ++i) {
+            const auto *group = qobject_cast<QQuickKeyframeGroup *>(groups.at(i));
+            if (!group || !group->target())
+                continue;
+            frameData.insert(QQmlProperty(group->target(), group->property()),
+                             group->evaluate(frame));
+        }
+    }
+    m_frameData = std::move(frameData);
+    Q_EMIT frameDataChanged();
+}
+
+void QTimelineAnimationNode::classBegin()
+{
+}
+
+void QTimelineAnimationNode::componentComplete()
+{
+    // QML binds timeline and animation before the keyframe groups complete, and a group
+    // evaluates to null until then. Sample once more when the whole document is complete.
+    // Asked for here rather than in classBegin(), the completion handler runs before the
+    // document's own Component.onCompleted handlers, so they see the tree's pose.
+    auto *attached = qobject_cast<QQmlComponentAttached *>(
+            qmlAttachedPropertiesObject<QQmlComponent>(this));
+    if (attached)
+        connect(attached, &QQmlComponentAttached::completed, this,
+                &QTimelineAnimationNode::updateFrameData);
+}

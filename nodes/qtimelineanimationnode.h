@@ -1,0 +1,58 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#ifndef QTIMELINEANIMATIONNODE_H
+#define QTIMELINEANIMATIONNODE_H
+
+#include "qblendtreenode.h"
+
+#include <QtQml/qqmlparserstatus.h>
+
+class QQuickTimeline;
+class QQuickTimelineAnimation;
+
+Q_MOC_INCLUDE(<QtQuickTimeline/private/qquicktimeline_p.h>)
+Q_MOC_INCLUDE(<QtQuickTimeline/private/qquicktimelineanimation_p.h>)
+
+class MORVANE_EXPORT QTimelineAnimationNode : public QBlendTreeNode, public QQmlParserStatus
+{
+    Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(QQuickTimelineAnimation *animation READ animation WRITE setAnimation NOTIFY animationChanged FINAL)
+    Q_PROPERTY(QQuickTimeline *timeline READ timeline WRITE setTimeline NOTIFY timelineChanged FINAL)
+    Q_PROPERTY(qreal currentFrame READ currentFrame WRITE setCurrentFrame NOTIFY currentFrameChanged FINAL)
+    QML_NAMED_ELEMENT(TimelineAnimationNode)
+
+public:
+    explicit QTimelineAnimationNode(QObject *parent = nullptr);
+
+    QQuickTimelineAnimation *animation() const;
+    void setAnimation(QQuickTimelineAnimation *animation);
+
+    QQuickTimeline *timeline() const;
+    void setTimeline(QQuickTimeline *timeline);
+
+    qreal currentFrame() const;
+    void setCurrentFrame(qreal frame);
+
+    void updateAnimationTarget();
+    void updateFrameData();
+
+Q_SIGNALS:
+    void animationChanged();
+    void timelineChanged();
+    void currentFrameChanged();
+
+protected:
+    void classBegin() override;
+    void componentComplete() override;
+
+private:
+    QQuickTimelineAnimation *m_animation = nullptr;
+    QQuickTimeline *m_timeline = nullptr;
+    qreal m_currentFrame = -1.0;
+    QMetaObject::Connection m_animationWatch;
+    QMetaObject::Connection m_timelineWatch;
+};
+
+#endif // QTIMELINEANIMATIONNODE_H
