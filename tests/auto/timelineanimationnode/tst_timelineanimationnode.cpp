@@ -1,0 +1,276 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "testnodes.h"
+
+#include <qtimelineanimationnode.h>
+
+#include <QtGui/qcolor.h>
+#include <QtGui/qvector3d.h>
+#include <QtQml/qqmlcomponent.h>
+#include <QtQml/qqmlengine.h>
+#include <QtQuickTimeline/private/qquicktimeline_p.h>
+#include <QtQuickTimeline/private/qquicktimelineanimation_p.h>
+#include <QtTest/qsignalspy.h>
+#include <QtTest/qtest.h>
+
+#include <memory>
+
+class tst_TimelineAnimationNode : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void initialState();
+    void becomingCompleteSamplesAtStoredFrame();
+    void frameChanges_data();
+    void frameChanges();
+    void withoutAnimationNothingIsSampled();
+    void samplesEveryGroupAtTheFrame();
+    void settingTheSameReferenceDoesNothing();
+    void animationTargetFollowsTheNode();
+    void emptyTimelinePublishesEmptyTable();
+    void laterGroupWinsAndTargetlessGroupIsSkipped();
+    void destroyedTimelineKeepsTable();
+    void destroyedAnimationStopsSampling();
+    void runningAnimationDrivesTheNode();
+
+private:
+    template<typename T>
+    T *child(const char *name) { return m_root->findChild<T *>(QString::fromLatin1(name)); }
+    QQmlProperty key(const char *name) { return QQmlProperty(m_root.get(), QString::fromLatin1(name)); }
+
+    QQmlEngine *m_engine = nullptr;
+    std::unique_ptr<QObject> m_root;
+};
+
+void tst_TimelineAnimationNode::init()
+{
+    m_engine = new QQmlEngine(this);
+    QQmlComponent component(m_engine, QUrl::fromLocalFile(QFINDTESTDATA("data/timelines.qml")));
+    m_root.reset(component.create());
+    QVERIFY2(m_root, qPrintable(component.errorString()));
+}
+
+void tst_TimelineAnimationNode::cleanup()
+{
+    m_root.reset();
+    delete m_engine;
+}
+
+void tst_TimelineAnimationNode::initialState()
+{
+    QTimelineAnimationNode node;
+    QCOMPARE(node.animation(), nullptr);
+    QCOMPARE(node.timeline(), nullptr);
+    QCOMPARE(node.currentFrame(), -1.0);
+    QVERIFY(node.frameData().isEmpty());
+    QVERIFY(!node.outputEnabled());
+}
+
+void tst_TimelineAnimationNode::becomingCompleteSamplesAtStoredFrame()
+{
+    QTimelineAnimationNode node;
+    QStringList log;
+    logSignal(log, &node, &QBlendTreeNode::frameDataChanged, "frameData");
+    logSignal(log, &node, &QTimelineAnimationNode::animationChanged, "animation");
+    logSignal(log, &node, &QTimelineAnimationNode::timelineChanged, "timeline");
+
+    node.setTimeline(child<QQuickTimeline>("timeline"));
+    QCOMPARE(log, QStringList { "timeline" });
+    QVERIFY(node.frameData().isEmpty());
+
+    auto *animation = child<QQuickTimelineAnimation>("animation");
+    node.setAnimation(animation);
+    QCOMPARE(log, (QStringList { "timeline", "frameData", "animation" }));
+    QCOMPARE(animation->target(), &node);
+    QCOMPARE(node.frameData().size(), 3);
+    QCOMPARE(node.frameData().value(key("value")).toDouble(),
+             child<QQuickTimeline>("timeline")->findChild<QQuickKeyframeGroup *>()->evaluate(-1).toDouble());
+}
+
+void tst_TimelineAnimationNode::frameChanges_data()
+{
+    QTest::addColumn<qreal>("stored");
+    QTest::addColumn<qreal>("written");
+    QTest::addColumn<bool>("changes");
+
+    QTest::newRow("within tolerance of 100") << 100.0 << 100.00000000001 << false;
+    QTest::newRow("beyond tolerance of 100") << 100.0 << 100.000000001 << true;
+    QTest::newRow("0 and 0") << 0.0 << 0.0 << false;
+    QTest::newRow("0 and -0") << 0.0 << -0.0 << false;
+    QTest::newRow("0 and the smallest change") << 0.0 << 1e-300 << true;
+    QTest::newRow("nan and nan") << qQNaN() << qQNaN() << true;
+}
+
+void tst_TimelineAnimationNode::frameChanges()
+{
+    QFETCH(qreal, stored);
+    QFETCH(qreal, written);
+    QFETCH(bool, changes);
+
+    QTimelineAnimationNode node;
+    node.setTimeline(child<QQuickTimeline>("timeline"));
+    node.setAnimation(child<QQuickTimelineAnimation>("animation"));
+    node.setCurrentFrame(stored);
+    QStringList log;
+    logSignal(log, &node, &QBlendTreeNode::frameDataChanged, "frameData");
+    logSignal(log, &node, &QTimelineAnimationNode::currentFrameChanged, "currentFrame");
+
+    node.setCurrentFrame(written);
+
+    const QStringList expected = changes ? QStringList { "frameData", "currentFrame" } : QStringList();
+    QCOMPARE(log, expected);
+    if (!changes)
+        QVERIFY(qIsNaN(stored) || node.currentFrame() == stored);
+}
+
+void tst_TimelineAnimationNode::withoutAnimationNothingIsSampled()
+{
+    QTimelineAnimationNode node;
+    node.setTimeline(child<QQuickTimeline>("timeline"));
+    QStringList log;
+    logSignal(log, &node, &QBlendTreeNode::frameDataChanged, "frameData");
+    logSignal(log, &node, &QTimelineAnimationNode::currentFrameChanged, "currentFrame");
+
+    node.setCurrentFrame(50);
+
+    QCOMPARE(log, QStringList { "currentFrame" });
+    QCOMPARE(node.currentFrame(), 50.0);
+    QVERIFY(node.frameData().isEmpty());
+}
+
+void tst_TimelineAnimationNode::samplesEveryGroupAtTheFrame()
+{
+    QTimelineAnimationNode node;
+    node.setTimeline(child<QQuickTimeline>("timeline"));
+    node.setAnimation(child<QQuickTimelineAnimation>("animation"));
+    node.setOutputEnabled(true);
+
+    node.setCurrentFrame(50);
+
+    const FrameData &frameData = node.frameData();
+    QCOMPARE(frameData.size(), 3);
+    QCOMPARE(frameData.value(key("value")).toDouble(), 50.0);
+    QCOMPARE(frameData.value(key("colour")).value<QColor>(), QColor(100, 100, 100));
+    QCOMPARE(frameData.value(key("position")).value<QVector3D>(), QVector3D(5, 10, 15));
+    QCOMPARE(m_root->property("value").toDouble(), 50.0);
+    QCOMPARE(m_root->property("colour").value<QColor>(), QColor(100, 100, 100));
+    QCOMPARE(m_root->property("position").value<QVector3D>(), QVector3D(5, 10, 15));
+}
+
+void tst_TimelineAnimationNode::settingTheSameReferenceDoesNothing()
+{
+    QTimelineAnimationNode node;
+    node.setTimeline(child<QQuickTimeline>("timeline"));
+    node.setAnimation(child<QQuickTimelineAnimation>("animation"));
+    QStringList log;
+    logSignal(log, &node, &QBlendTreeNode::frameDataChanged, "frameData");
+    logSignal(log, &node, &QTimelineAnimationNode::animationChanged, "animation");
+    logSignal(log, &node, &QTimelineAnimationNode::timelineChanged, "timeline");
+
+    node.setTimeline(node.timeline());
+    node.setAnimation(node.animation());
+    QVERIFY(log.isEmpty());
+
+    node.setTimeline(child<QQuickTimeline>("overlapping"));
+    QCOMPARE(log, (QStringList { "frameData", "timeline" }));
+}
+
+void tst_TimelineAnimationNode::animationTargetFollowsTheNode()
+{
+    auto *first = child<QQuickTimelineAnimation>("animation");
+    auto *second = child<QQuickTimelineAnimation>("other");
+    QTimelineAnimationNode node;
+    QTimelineAnimationNode otherNode;
+
+    node.setAnimation(first);
+    node.setAnimation(second);
+    QCOMPARE(second->target(), &node);
+    QCOMPARE(first->target(), &node); // the replaced animation is left as it was
+
+    otherNode.setAnimation(second);
+    QCOMPARE(second->target(), &otherNode);
+}
+
+void tst_TimelineAnimationNode::emptyTimelinePublishesEmptyTable()
+{
+    QTimelineAnimationNode node;
+    node.setTimeline(child<QQuickTimeline>("timeline"));
+    node.setAnimation(child<QQuickTimelineAnimation>("animation"));
+    QCOMPARE(node.frameData().size(), 3);
+    QSignalSpy spy(&node, &QBlendTreeNode::frameDataChanged);
+
+    node.setTimeline(child<QQuickTimeline>("empty"));
+
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(node.frameData().isEmpty());
+}
+
+void tst_TimelineAnimationNode::laterGroupWinsAndTargetlessGroupIsSkipped()
+{
+    QTimelineAnimationNode node;
+    node.setTimeline(child<QQuickTimeline>("overlapping"));
+    node.setAnimation(child<QQuickTimelineAnimation>("animation"));
+    node.setCurrentFrame(100);
+
+    QCOMPARE(node.frameData().size(), 1);
+    QCOMPARE(node.frameData().value(key("value")).toDouble(), 3.0);
+}
+
+void tst_TimelineAnimationNode::destroyedTimelineKeepsTable()
+{
+    QTimelineAnimationNode node;
+    node.setTimeline(child<QQuickTimeline>("timeline"));
+    node.setAnimation(child<QQuickTimelineAnimation>("animation"));
+    node.setCurrentFrame(100);
+    QSignalSpy timelineSpy(&node, &QTimelineAnimationNode::timelineChanged);
+    QSignalSpy frameDataSpy(&node, &QBlendTreeNode::frameDataChanged);
+
+    delete child<QQuickTimeline>("timeline");
+
+    QCOMPARE(timelineSpy.count(), 1);
+    QCOMPARE(frameDataSpy.count(), 0);
+    QCOMPARE(node.timeline(), nullptr);
+    QCOMPARE(node.frameData().value(key("value")).toDouble(), 100.0);
+}
+
+void tst_TimelineAnimationNode::destroyedAnimationStopsSampling()
+{
+    QTimelineAnimationNode node;
+    node.setTimeline(child<QQuickTimeline>("timeline"));
+    node.setAnimation(child<QQuickTimelineAnimation>("animation"));
+    QSignalSpy animationSpy(&node, &QTimelineAnimationNode::animationChanged);
+    QSignalSpy frameDataSpy(&node, &QBlendTreeNode::frameDataChanged);
+
+    delete child<QQuickTimelineAnimation>("animation");
+    node.setCurrentFrame(20);
+
+    QCOMPARE(animationSpy.count(), 1);
+    QCOMPARE(node.animation(), nullptr);
+    QCOMPARE(frameDataSpy.count(), 0);
+    QCOMPARE(node.frameData().size(), 3);
+}
+
+void tst_TimelineAnimationNode::runningAnimationDrivesTheNode()
+{
+    QTimelineAnimationNode node;
+    node.setTimeline(child<QQuickTimeline>("timeline"));
+    auto *animation = child<QQuickTimelineAnimation>("animation");
+    node.setAnimation(animation);
+    node.setOutputEnabled(true);
+
+    animation->start();
+
+    QTRY_VERIFY(!animation->isRunning());
+    QCOMPARE(node.currentFrame(), 100.0);
+    QCOMPARE(m_root->property("value").toDouble(), 100.0);
+    QCOMPARE(m_root->property("position").value<QVector3D>(), QVector3D(10, 20, 30));
+}
+
+QTEST_MAIN(tst_TimelineAnimationNode)
+
+#include "tst_timelineanimationnode.moc"
