@@ -1,0 +1,310 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "testnodes.h"
+
+#include <qblendanimationnode.h>
+
+#include <QtGui/qcolor.h>
+#include <QtTest/qsignalspy.h>
+#include <QtTest/qtest.h>
+
+#include <memory>
+
+class Target : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QVariant p MEMBER m_p)
+    Q_PROPERTY(QVariant q MEMBER m_q)
+    Q_PROPERTY(QVariant r MEMBER m_r)
+
+    QVariant m_p, m_q, m_r;
+};
+
+// Tables in the data rows are written by property name; a null map stands for a null input.
+using Table = QVariantMap;
+
+class tst_BlendAnimationNode : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initialState();
+    void weightWithinToleranceDoesNothing();
+    void weightChangeRecomputesBeforeOtherReceivers();
+    void merge_data();
+    void merge();
+    void limitsShareTheInputTable();
+    void sameSourceAgainDoesNothing();
+    void replacedSourceNoLongerFeeds();
+    void destroyedSourceKeepsTable();
+    void diamondRecomputesTopTwice();
+    void sameNodeAsBothInputs();
+    void nanWeightIsAlwaysAChange();
+    void unblendableValueGivesWayAboveIt();
+
+private:
+    FrameData toFrameData(const Table &table)
+    {
+        FrameData frameData;
+        for (auto it = table.cbegin(); it != table.cend(); ++it)
+            frameData.insert(QQmlProperty(&m_target, it.key()), it.value());
+        return frameData;
+    }
+    Table toTable(const FrameData &frameData)
+    {
+        Table table;
+        for (auto it = frameData.cbegin(); it != frameData.cend(); ++it)
+            table.insert(it.key().name(), it.value());
+        return table;
+    }
+
+    Target m_target;
+};
+
+void tst_BlendAnimationNode::initialState()
+{
+    QBlendAnimationNode node;
+    QCOMPARE(node.source1(), nullptr);
+    QCOMPARE(node.source2(), nullptr);
+    QCOMPARE(node.weight(), 0.5);
+    QVERIFY(node.frameData().isEmpty());
+}
+
+void tst_BlendAnimationNode::weightWithinToleranceDoesNothing()
+{
+    QBlendAnimationNode node;
+    QSignalSpy frameDataSpy(&node, &QBlendTreeNode::frameDataChanged);
+    QSignalSpy weightSpy(&node, &QBlendAnimationNode::weightChanged);
+    node.setWeight(0.5);
+    node.setWeight(0.5 + 1e-13);
+    QCOMPARE(frameDataSpy.count(), 0);
+    QCOMPARE(weightSpy.count(), 0);
+    QCOMPARE(node.weight(), 0.5);
+}
+
+void tst_BlendAnimationNode::weightChangeRecomputesBeforeOtherReceivers()
+{
+    QBlendAnimationNode node;
+    QStringList log;
+    logSignal(log, &node, &QBlendTreeNode::frameDataChanged, "frameData");
+    logSignal(log, &node, &QBlendAnimationNode::weightChanged, "weight");
+
+    node.setWeight(0.7);
+
+    QCOMPARE(log, (QStringList { "frameData", "weight" }));
+    QVERIFY(node.frameData().isEmpty());
+}
+
+void tst_BlendAnimationNode::merge_data()
+{
+    QTest::addColumn<qreal>("weight");
+    QTest::addColumn<Table>("first");
+    QTest::addColumn<Table>("second");
+    QTest::addColumn<bool>("secondIsNull");
+    QTest::addColumn<Table>("expected");
+
+    const Table a { { "p", 0.0 }, { "q", 10.0 } };
+    const Table b { { "p", 1.0 }, { "r", 20.0 } };
+    QTest::newRow("0 is the first table") << 0.0 << a << b << false << a;
+    QTest::newRow("-0 is the first table") << -0.0 << a << b << false << a;
+    QTest::newRow("negative is the first table") << -3.0 << a << b << false << a;
+    QTest::newRow("1 is the second table") << 1.0 << a << b << false << b;
+    QTest::newRow("above 1 is the second table") << 7.0 << a << b << false << b;
+    QTest::newRow("1 with a null second input is empty") << 1.0 << a << Table() << true << Table();
+    QTest::newRow("in between with a null second input keeps the first")
+            << 0.5 << a << Table() << true << a;
+    QTest::newRow("in between blends and keeps one-sided properties")
+            << 0.9 << a << b << false
+            << Table { { "p", 0.8999999761581421 }, { "q", 10.0 }, { "r", 20.0 } };
+    QTest::newRow("a null first value takes the second")
+            << 0.3 << Table { { "p", QVariant() } } << Table { { "p", 4.0 } } << false
+            << Table { { "p", 4.0 } };
+    QTest::newRow("a null second value keeps the first")
+            << 0.3 << Table { { "p", 4.0 } } << Table { { "p", QVariant() } } << false
+            << Table { { "p", 4.0 } };
+    QTest::newRow("both null stays a null entry")
+            << 0.3 << Table { { "p", QVariant() } } << Table { { "p", QVariant() } } << false
+            << Table { { "p", QVariant() } };
+    QTest::newRow("an unblendable type gives an invalid entry")
+            << 0.3 << Table { { "p", QStringLiteral("a") } }
+            << Table { { "p", QStringLiteral("b") } } << false << Table { { "p", QVariant() } };
+}
+
+void tst_BlendAnimationNode::merge()
+{
+    QFETCH(qreal, weight);
+    QFETCH(Table, first);
+    QFETCH(Table, second);
+    QFETCH(bool, secondIsNull);
+    QFETCH(Table, expected);
+
+    TestLeaf leaf1;
+    TestLeaf leaf2;
+    QBlendAnimationNode node;
+    node.setWeight(weight);
+    node.setSource1(&leaf1);
+    if (!secondIsNull)
+        node.setSource2(&leaf2);
+    leaf2.publish(toFrameData(second));
+    QSignalSpy spy(&node, &QBlendTreeNode::frameDataChanged);
+
+    leaf1.publish(toFrameData(first));
+
+    QCOMPARE(spy.count(), 1);
+    const Table result = toTable(node.frameData());
+    QCOMPARE(result.keys(), expected.keys());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        QCOMPARE(result.value(it.key()).metaType(), it.value().metaType());
+        QCOMPARE(result.value(it.key()), it.value());
+    }
+}
+
+void tst_BlendAnimationNode::limitsShareTheInputTable()
+{
+    TestLeaf leaf1;
+    TestLeaf leaf2;
+    QBlendAnimationNode node;
+    node.setSource1(&leaf1);
+    node.setSource2(&leaf2);
+    leaf1.publish(toFrameData({ { "p", 1.0 } }));
+    leaf2.publish(toFrameData({ { "q", 2.0 } }));
+
+    node.setWeight(0);
+    QVERIFY(node.frameData().isSharedWith(leaf1.frameData()));
+    node.setWeight(1);
+    QVERIFY(node.frameData().isSharedWith(leaf2.frameData()));
+}
+
+void tst_BlendAnimationNode::sameSourceAgainDoesNothing()
+{
+    TestLeaf leaf;
+    QBlendAnimationNode node;
+    node.setSource1(&leaf);
+    QSignalSpy spy(&node, &QBlendAnimationNode::source1Changed);
+    QSignalSpy frameDataSpy(&node, &QBlendTreeNode::frameDataChanged);
+
+    node.setSource1(&leaf);
+    QCOMPARE(spy.count(), 0);
+    leaf.publish(FrameData());
+    QCOMPARE(frameDataSpy.count(), 1); // still fed exactly once
+}
+
+void tst_BlendAnimationNode::replacedSourceNoLongerFeeds()
+{
+    TestLeaf oldLeaf;
+    TestLeaf newLeaf;
+    QBlendAnimationNode node;
+    node.setWeight(0);
+    node.setSource1(&oldLeaf);
+    oldLeaf.publish(toFrameData({ { "p", 1.0 } }));
+    QSignalSpy sourceSpy(&node, &QBlendAnimationNode::source1Changed);
+    QSignalSpy frameDataSpy(&node, &QBlendTreeNode::frameDataChanged);
+
+    node.setSource1(&newLeaf);
+    QCOMPARE(sourceSpy.count(), 1);
+    QCOMPARE(frameDataSpy.count(), 0);
+    QCOMPARE(toTable(node.frameData()), (Table { { "p", 1.0 } })); // kept until the next change
+
+    oldLeaf.publish(toFrameData({ { "p", 2.0 } }));
+    QCOMPARE(frameDataSpy.count(), 0);
+    newLeaf.publish(toFrameData({ { "q", 3.0 } }));
+    QCOMPARE(frameDataSpy.count(), 1);
+    QCOMPARE(toTable(node.frameData()), (Table { { "q", 3.0 } }));
+}
+
+void tst_BlendAnimationNode::destroyedSourceKeepsTable()
+{
+    auto leaf = std::make_unique<TestLeaf>();
+    QBlendAnimationNode node;
+    node.setSource2(leaf.get());
+    leaf->publish(toFrameData({ { "p", 1.0 } }));
+    QSignalSpy sourceSpy(&node, &QBlendAnimationNode::source2Changed);
+    QSignalSpy frameDataSpy(&node, &QBlendTreeNode::frameDataChanged);
+
+    leaf.reset();
+
+    QCOMPARE(node.source2(), nullptr);
+    QCOMPARE(sourceSpy.count(), 1);
+    QCOMPARE(frameDataSpy.count(), 0);
+    QCOMPARE(toTable(node.frameData()), (Table { { "p", 1.0 } }));
+}
+
+// The top combines the new table of the branch connected first with the old one of the other,
+// then both new tables.
+void tst_BlendAnimationNode::diamondRecomputesTopTwice()
+{
+    TestLeaf leaf;
+    QBlendAnimationNode left;
+    QBlendAnimationNode right;
+    QBlendAnimationNode top;
+    left.setWeight(0);
+    right.setWeight(0);
+    left.setSource1(&leaf);
+    right.setSource1(&leaf);
+    top.setSource1(&left);
+    top.setSource2(&right);
+    leaf.publish(toFrameData({ { "p", 0.0 } }));
+    QList<Table> seen;
+    connect(&top, &QBlendTreeNode::frameDataChanged, this,
+            [&] { seen.append(toTable(top.frameData())); });
+
+    leaf.publish(toFrameData({ { "p", 4.0 } }));
+
+    QCOMPARE(seen.size(), 2);
+    QCOMPARE(seen.at(0), (Table { { "p", 2.0 } }));
+    QCOMPARE(seen.at(1), (Table { { "p", 4.0 } }));
+}
+
+void tst_BlendAnimationNode::sameNodeAsBothInputs()
+{
+    TestLeaf leaf;
+    QBlendAnimationNode node;
+    node.setWeight(1.0 / 3);
+    node.setSource1(&leaf);
+    node.setSource2(&leaf);
+    QSignalSpy spy(&node, &QBlendTreeNode::frameDataChanged);
+
+    leaf.publish(toFrameData({ { "p", QColor(255, 255, 255) } }));
+
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(toTable(node.frameData()).value("p").value<QColor>(), QColor(254, 254, 254, 254));
+}
+
+void tst_BlendAnimationNode::nanWeightIsAlwaysAChange()
+{
+    TestLeaf leaf;
+    QBlendAnimationNode node;
+    node.setSource1(&leaf);
+    node.setSource2(&leaf);
+    leaf.publish(toFrameData({ { "p", 1.0 } }));
+    QSignalSpy weightSpy(&node, &QBlendAnimationNode::weightChanged);
+
+    node.setWeight(qQNaN());
+    node.setWeight(qQNaN());
+
+    QCOMPARE(weightSpy.count(), 2);
+    QVERIFY(qIsNaN(toTable(node.frameData()).value("p").toDouble()));
+}
+
+void tst_BlendAnimationNode::unblendableValueGivesWayAboveIt()
+{
+    TestLeaf strings;
+    TestLeaf numbers;
+    QBlendAnimationNode lower;
+    QBlendAnimationNode upper;
+    lower.setSource1(&strings);
+    lower.setSource2(&strings);
+    upper.setSource1(&lower);
+    upper.setSource2(&numbers);
+    numbers.publish(toFrameData({ { "p", 5.0 } }));
+
+    strings.publish(toFrameData({ { "p", QStringLiteral("text") } }));
+
+    QVERIFY(!toTable(lower.frameData()).value("p").isValid());
+    QCOMPARE(toTable(upper.frameData()), (Table { { "p", 5.0 } }));
+}
+
+QTEST_MAIN(tst_BlendAnimationNode)
+
+#include "tst_blendanimationnode.moc"
