@@ -1,0 +1,49 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+import QtQuick
+import QtQuick.Timeline
+import Morvane
+
+Item {
+    id: root
+
+    Rectangle { id: box }
+
+    Timeline {
+        id: timeline
+        startFrame: 0
+        endFrame: 100
+        KeyframeGroup {
+            target: box
+            property: "x"
+            Keyframe { frame: 0; value: 0 }
+            Keyframe { frame: 100; value: 100 }
+        }
+    }
+
+    TimelineAnimation { id: animation; from: 0; to: 100; duration: 1000; running: true }
+
+    TimelineAnimationNode {
+        id: leaf
+        timeline: timeline
+        animation: animation
+        currentFrame: 0
+        outputEnabled: false
+        onCurrentFrameChanged: box.visible = true
+    }
+
+    BlendAnimationNode {
+        id: blend
+        property BlendTreeNode input: leaf
+        source1: blend.input
+        source2: leaf
+        weight: root.width > 10 ? 0.25 : 0.75
+        outputEnabled: true
+        onWeightChanged: box.visible = true
+        onSource1Changed: box.visible = true
+        onSource2Changed: box.visible = true
+        onOutputEnabledChanged: box.visible = true
+        onFrameDataChanged: box.visible = true
+    }
+}
