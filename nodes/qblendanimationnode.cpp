@@ -4,6 +4,10 @@
 #include "qblendanimationnode.h"
 #include "qblendvalues_p.h"
 
+#include <QtCore/qset.h>
+#include <QtCore/qvarlengtharray.h>
+#include <QtQml/qqmlinfo.h>
+
 /*!
     \qmltype BlendAnimationNode
     \inqmlmodule Morvane
@@ -16,6 +20,11 @@
 
     The node recomputes whenever an input's frame data changes and whenever the weight
     changes. Setting an input recomputes nothing by itself.
+
+    A tree never holds a cycle: an input that is this node itself, or a node that has this
+    node among its own inputs at any depth, is refused with a warning, and the input keeps its
+    previous value. A node may still be both inputs of one blend node, or feed several
+    branches that meet again higher up.
 */
 
 /*!
@@ -63,6 +72,28 @@ FrameData blendFrameData(const FrameData &first, const FrameData &second, qreal 
     return result;
 }
 
+// Whether target is source or lies below it. The tree is kept acyclic, so the walk ends.
+bool reaches(const QBlendTreeNode *source, const QBlendTreeNode *target)
+{
+    QVarLengthArray<const QBlendTreeNode *, 32> pending { source };
+    QSet<const QBlendTreeNode *> visited;
+    while (!pending.isEmpty()) {
+        const QBlendTreeNode *node = pending.back();
+        pending.removeLast();
+        if (node == target)
+            return true;
+        const auto *blend = qobject_cast<const QBlendAnimationNode *>(node);
+        if (!blend || visited.contains(blend))
+            continue;
+        visited.insert(blend);
+        if (blend->source1())
+            pending.append(blend->source1());
+        if (blend->source2())
+            pending.append(blend->source2());
+    }
+    return false;
+}
+
 } // namespace
 
 QBlendAnimationNode::QBlendAnimationNode(QObject *parent)
@@ -79,7 +110,7 @@ QBlendTreeNode *QBlendAnimationNode::source1() const
 
 void QBlendAnimationNode::setSource1(QBlendTreeNode *source)
 {
-    if (m_source1 == source)
+    if (m_source1 == source || refusesSource(source, "source1"))
         return;
     replaceSource(m_source1, source, m_source1Feed, m_source1Watch,
                   &QBlendAnimationNode::setSource1);
@@ -93,11 +124,19 @@ QBlendTreeNode *QBlendAnimationNode::source2() const
 
 void QBlendAnimationNode::setSource2(QBlendTreeNode *source)
 {
-    if (m_source2 == source)
+    if (m_source2 == source || refusesSource(source, "source2"))
         return;
     replaceSource(m_source2, source, m_source2Feed, m_source2Watch,
                   &QBlendAnimationNode::setSource2);
     Q_EMIT source2Changed();
+}
+
+bool QBlendAnimationNode::refusesSource(const QBlendTreeNode *source, const char *name) const
+{
+    if (!source || !reaches(source, this))
+        return false;
+    qmlWarning(this).nospace() << "refusing " << name << ": the tree would contain a cycle";
+    return true;
 }
 
 void QBlendAnimationNode::replaceSource(QBlendTreeNode *&source, QBlendTreeNode *newSource,

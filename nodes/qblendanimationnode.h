@@ -35,6 +35,7 @@ private Q_SLOTS:
     void handleInputFrameDataChanged();
 
 private:
+    bool refusesSource(const QBlendTreeNode *source, const char *name) const;
     void replaceSource(QBlendTreeNode *&source, QBlendTreeNode *newSource,
                        QMetaObject::Connection &feed, QMetaObject::Connection &watch,
                        void (QBlendAnimationNode::*setter)(QBlendTreeNode *));

@@ -3,6 +3,7 @@
 
 #include "qtimelineanimationnode.h"
 
+#include <QtCore/qpointer.h>
 #include <QtQml/qqmlcomponent.h>
 #include <QtQml/qqmllist.h>
 #include <QtQml/private/qqmlcomponentattached_p.h>
@@ -20,6 +21,10 @@
     drives the node's \l currentFrame instead of the timeline's. At each new frame the node
     evaluates every KeyframeGroup of its \l timeline and holds the values as its frame data.
     The timeline is only read: several nodes may sample one timeline, each at its own frame.
+
+    When the node lets go of its animation (another animation or null is set, or the node is
+    destroyed) while it is still the animation's target, it resets the animation's target to
+    null.
 
     A node samples only while both \l animation and \l timeline are set. A node declared in
     QML samples once more when its document is complete, so a tree shows its pose at the
@@ -60,16 +65,23 @@ void QTimelineAnimationNode::setAnimation(QQuickTimelineAnimation *animation)
 {
     if (m_animation == animation)
         return;
-    if (m_animation)
+    if (m_animation) {
         disconnect(m_animationWatch);
+        releaseAnimationTarget();
+    }
     m_animation = animation;
     if (m_animation) {
-        m_animationWatch = connect(m_animation, &QObject::destroyed, this,
-                                   [this] { setAnimation(nullptr); });
+        m_animationWatch = connect(m_animation, &QObject::destroyed, this, [this] {
+            // As setAnimation(nullptr), but the dying animation is not touched.
+            m_animation = nullptr;
+            Q_EMIT animationChanged();
+        });
     }
     updateAnimationTarget();
+    const QPointer<QTimelineAnimationNode> alive(this);
     updateFrameData();
-    Q_EMIT animationChanged();
+    if (alive)
+        Q_EMIT animationChanged();
 }
 
 QQuickTimeline *QTimelineAnimationNode::timeline() const
@@ -88,8 +100,10 @@ void QTimelineAnimationNode::setTimeline(QQuickTimeline *timeline)
         m_timelineWatch = connect(m_timeline, &QObject::destroyed, this,
                                   [this] { setTimeline(nullptr); });
     }
+    const QPointer<QTimelineAnimationNode> alive(this);
     updateFrameData();
-    Q_EMIT timelineChanged();
+    if (alive)
+        Q_EMIT timelineChanged();
 }
 
 qreal QTimelineAnimationNode::currentFrame() const
@@ -102,8 +116,24 @@ void QTimelineAnimationNode::setCurrentFrame(qreal frame)
     if (qFuzzyCompare(m_currentFrame, frame))
         return;
     m_currentFrame = frame;
+    // A receiver of frameDataChanged() may delete this node.
+    const QPointer<QTimelineAnimationNode> alive(this);
     updateFrameData();
-    Q_EMIT currentFrameChanged();
+    if (alive)
+        Q_EMIT currentFrameChanged();
+}
+
+QTimelineAnimationNode::~QTimelineAnimationNode()
+{
+    releaseAnimationTarget();
+}
+
+// A property animation keeps its target as a raw pointer, and starting it on a deleted target
+// crashes: a node that lets go of its animation also lets go of being its target.
+void QTimelineAnimationNode::releaseAnimationTarget()
+{
+    if (m_animation && m_animation->target() == this)
+        m_animation->setTargetObject(nullptr);
 }
 
 void QTimelineAnimationNode::updateAnimationTarget()

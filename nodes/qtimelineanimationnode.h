@@ -25,6 +25,7 @@ class MORVANE_EXPORT QTimelineAnimationNode : public QBlendTreeNode, public QQml
 
 public:
     explicit QTimelineAnimationNode(QObject *parent = nullptr);
+    ~QTimelineAnimationNode() override;
 
     QQuickTimelineAnimation *animation() const;
     void setAnimation(QQuickTimelineAnimation *animation);
@@ -48,6 +49,8 @@ protected:
     void componentComplete() override;
 
 private:
+    void releaseAnimationTarget();
+
     QQuickTimelineAnimation *m_animation = nullptr;
     QQuickTimeline *m_timeline = nullptr;
     qreal m_currentFrame = -1.0;

@@ -25,11 +25,16 @@ foreach(file lib/libMorvane.so lib/libMorvane.so.6 include/Morvane/qblendtreenod
     endif()
 endforeach()
 
+list(JOIN SANITIZER_FLAGS " " flags)
 run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/app" -B "${WORK_DIR}/app"
-    "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+    "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=${flags}")
 run("${CMAKE_COMMAND}" --build "${WORK_DIR}/app")
 run("${WORK_DIR}/app/consumer")
 
+# The qml tool is not built with the sanitizers, so it cannot load an instrumented plugin.
+if(SANITIZER_FLAGS)
+    return()
+endif()
 run("${QML}" -I "${BUILD_DIR}/qml" "${SOURCE_DIR}/app/scene.qml")
 run("${CMAKE_COMMAND}" -E env "QML_IMPORT_PATH=${prefix}/lib/qml"
     "${QML}" "${SOURCE_DIR}/app/scene.qml")

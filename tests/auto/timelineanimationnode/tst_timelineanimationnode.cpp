@@ -190,9 +190,11 @@ void tst_TimelineAnimationNode::animationTargetFollowsTheNode()
     node.setAnimation(first);
     node.setAnimation(second);
     QCOMPARE(second->target(), &node);
-    QCOMPARE(first->target(), &node); // the replaced animation is left as it was
+    QCOMPARE(first->target(), nullptr); // let go of, not left pointing at the node
 
     otherNode.setAnimation(second);
+    QCOMPARE(second->target(), &otherNode);
+    node.setAnimation(nullptr); // no longer the target: left alone
     QCOMPARE(second->target(), &otherNode);
 }
 
