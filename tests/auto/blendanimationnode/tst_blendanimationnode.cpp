@@ -10,6 +10,7 @@
 #include <QtTest/qtest.h>
 
 #include <memory>
+#include <vector>
 
 class Target : public QObject
 {
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void sameNodeAsBothInputs();
     void nanWeightIsAlwaysAChange();
     void unblendableValueGivesWayAboveIt();
+    void cyclesAreRefused_data();
+    void cyclesAreRefused();
 
 private:
     FrameData toFrameData(const Table &table)
@@ -303,6 +306,47 @@ void tst_BlendAnimationNode::unblendableValueGivesWayAboveIt()
 
     QVERIFY(!toTable(lower.frameData()).value("p").isValid());
     QCOMPARE(toTable(upper.frameData()), (Table { { "p", 5.0 } }));
+}
+
+void tst_BlendAnimationNode::cyclesAreRefused_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("asSecond");
+
+    QTest::newRow("itself as source1") << 0 << false;
+    QTest::newRow("itself as source2") << 0 << true;
+    QTest::newRow("through one node") << 1 << false;
+    QTest::newRow("through three nodes, as source2") << 3 << true;
+}
+
+// Chain: nodes[0] <- nodes[1] <- ... <- nodes[depth]; then nodes[depth] is offered to nodes[0].
+void tst_BlendAnimationNode::cyclesAreRefused()
+{
+    QFETCH(int, depth);
+    QFETCH(bool, asSecond);
+
+    TestLeaf leaf;
+    std::vector<std::unique_ptr<QBlendAnimationNode>> nodes;
+    for (int i = 0; i <= depth; ++i) {
+        nodes.push_back(std::make_unique<QBlendAnimationNode>());
+        nodes.back()->setSource2(i == 0 ? static_cast<QBlendTreeNode *>(&leaf) : nodes[i - 1].get());
+    }
+    QBlendAnimationNode *bottom = nodes.front().get();
+    QSignalSpy spy(bottom, asSecond ? &QBlendAnimationNode::source2Changed
+                                    : &QBlendAnimationNode::source1Changed);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing source[12]: .* cycle"));
+
+    if (asSecond)
+        bottom->setSource2(nodes.back().get());
+    else
+        bottom->setSource1(nodes.back().get());
+
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(asSecond ? bottom->source2() : bottom->source1(), asSecond ? &leaf : nullptr);
+    QSignalSpy top(nodes.back().get(), &QBlendTreeNode::frameDataChanged);
+    leaf.publish(toFrameData({ { "p", 1.0 } }));
+    QCOMPARE(top.count(), 1);
+    QCOMPARE(toTable(nodes.back()->frameData()), (Table { { "p", 1.0 } }));
 }
 
 QTEST_MAIN(tst_BlendAnimationNode)

@@ -60,9 +60,7 @@ TestCase {
         holder.node = holder.blend
         compare(holder.node, holder.blend)
         holder.blend.source1 = holder.leaf
-        holder.blend.source2 = holder.blend
         compare(holder.blend.source1, holder.leaf)
-        holder.blend.source2 = null
         holder.destroy()
     }
 

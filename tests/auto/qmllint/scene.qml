@@ -11,7 +11,7 @@ Item {
     Rectangle { id: box }
 
     Timeline {
-        id: timeline
+        id: boxTimeline
         startFrame: 0
         endFrame: 100
         KeyframeGroup {
@@ -22,12 +22,12 @@ Item {
         }
     }
 
-    TimelineAnimation { id: animation; from: 0; to: 100; duration: 1000; running: true }
+    TimelineAnimation { id: boxAnimation; from: 0; to: 100; duration: 1000; running: true }
 
     TimelineAnimationNode {
         id: leaf
-        timeline: timeline
-        animation: animation
+        timeline: boxTimeline
+        animation: boxAnimation
         currentFrame: 0
         outputEnabled: false
         onCurrentFrameChanged: box.visible = true
