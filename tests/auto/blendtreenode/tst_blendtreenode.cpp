@@ -173,15 +173,18 @@ void tst_BlendTreeNode::tableReplacedDuringOutputPass()
     Target target;
     Target other;
     TestLeaf node;
-    FrameData frameData = table(target, 1, 2);
-    frameData.insert(QQmlProperty(&other, "first"), 5);
-    frameData.insert(QQmlProperty(&other, "second"), 6);
     bool replaced = false;
     target.onFirstWritten = [&] {
         if (!std::exchange(replaced, true))
             node.publish(FrameData());
     };
-    node.publish(frameData);
+    // Built in place, so the node holds the only reference to the table.
+    node.publish([&] {
+        FrameData frameData = table(target, 1, 2);
+        frameData.insert(QQmlProperty(&other, "first"), 5);
+        frameData.insert(QQmlProperty(&other, "second"), 6);
+        return frameData;
+    }());
 
     node.setOutputEnabled(true);
 
