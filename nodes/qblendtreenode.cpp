@@ -22,6 +22,13 @@
     writes nothing, and the properties keep their last values. The default is \c false.
 */
 
+/*!
+    \qmlsignal BlendTreeNode::frameDataChanged()
+
+    Emitted each time the node has replaced its frame data. A node writes its own output
+    before any other handler of this signal runs.
+*/
+
 QBlendTreeNode::QBlendTreeNode(QObject *parent)
     : QObject(parent)
 {

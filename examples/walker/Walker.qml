@@ -1,0 +1,299 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+import QtQuick
+import QtQuick.Timeline
+import Morvane
+
+// A figure with three motions, idle, walk and run, each a Timeline played by its own
+// TimelineAnimation. Two BlendAnimationNodes mix them by the speed that the slider sets:
+// 0 is idle, 1 is walk, 2 is run, and a Behavior smooths every change of speed.
+Rectangle {
+    id: root
+
+    property real speed: 0.6
+    property real smoothSpeed: speed
+    property bool smoothing: true
+    property bool playing: true
+
+    Behavior on smoothSpeed {
+        enabled: root.smoothing
+        NumberAnimation { duration: 400; easing.type: Easing.InOutQuad }
+    }
+
+    width: 480
+    height: 360
+    color: "#f4f1ea"
+
+    Rectangle {
+        x: 0; y: 276; width: root.width; height: 2
+        color: "#b9b2a4"
+    }
+
+    Item {
+        id: figure
+
+        property real legFront
+        property real legBack
+        property real armFront
+        property real armBack
+        property color suit: "#4a78c2"
+        property vector3d sway: Qt.vector3d(0, 0, 1)
+
+        x: 240 + sway.x
+        y: 120 + sway.y
+        scale: sway.z
+
+        Rectangle {
+            x: -7; y: 70; width: 14; height: 86; radius: 7
+            color: Qt.darker(figure.suit, 1.4)
+            transformOrigin: Item.Top
+            rotation: figure.legBack
+        }
+        Rectangle {
+            x: -10; y: 60; width: 20; height: 76; radius: 8
+            color: Qt.darker(figure.suit, 1.3)
+            transformOrigin: Item.Top
+            rotation: figure.armBack
+        }
+        Rectangle {
+            id: torso
+            x: -22; y: -10; width: 44; height: 92; radius: 14
+            color: figure.suit
+            transformOrigin: Item.Bottom
+
+            Rectangle {
+                x: 2; y: -46; width: 40; height: 40; radius: 20
+                color: "#f1c9a5"
+                Rectangle { x: 26; y: 14; width: 6; height: 6; radius: 3; color: "#2d2a26" }
+            }
+        }
+        Rectangle {
+            x: -7; y: 70; width: 14; height: 86; radius: 7
+            color: figure.suit
+            transformOrigin: Item.Top
+            rotation: figure.legFront
+        }
+        Rectangle {
+            x: -6; y: 2; width: 12; height: 70; radius: 6
+            color: Qt.lighter(figure.suit, 1.2)
+            transformOrigin: Item.Top
+            rotation: figure.armFront
+        }
+    }
+
+    Timeline {
+        id: idle
+        startFrame: 0; endFrame: 100
+        KeyframeGroup {
+            target: figure; property: "legFront"
+            Keyframe { frame: 0; value: 2 }
+            Keyframe { frame: 100; value: 2 }
+        }
+        KeyframeGroup {
+            target: figure; property: "legBack"
+            Keyframe { frame: 0; value: -2 }
+            Keyframe { frame: 100; value: -2 }
+        }
+        KeyframeGroup {
+            target: figure; property: "armFront"
+            Keyframe { frame: 0; value: 4 }
+            Keyframe { frame: 50; value: -4 }
+            Keyframe { frame: 100; value: 4 }
+        }
+        KeyframeGroup {
+            target: figure; property: "armBack"
+            Keyframe { frame: 0; value: -4 }
+            Keyframe { frame: 50; value: 4 }
+            Keyframe { frame: 100; value: -4 }
+        }
+        KeyframeGroup {
+            target: figure; property: "sway"
+            Keyframe { frame: 0; value: Qt.vector3d(0, 0, 1) }
+            Keyframe { frame: 50; value: Qt.vector3d(0, -3, 1.02) }
+            Keyframe { frame: 100; value: Qt.vector3d(0, 0, 1) }
+        }
+        KeyframeGroup {
+            target: figure; property: "suit"
+            Keyframe { frame: 0; value: "#4a78c2" }
+            Keyframe { frame: 100; value: "#4a78c2" }
+        }
+        KeyframeGroup {
+            target: torso; property: "rotation"
+            Keyframe { frame: 0; value: 0 }
+            Keyframe { frame: 50; value: 2 }
+            Keyframe { frame: 100; value: 0 }
+        }
+    }
+
+    Timeline {
+        id: walk
+        startFrame: 0; endFrame: 100
+        KeyframeGroup {
+            target: figure; property: "legFront"
+            Keyframe { frame: 0; value: 25 }
+            Keyframe { frame: 50; value: -25 }
+            Keyframe { frame: 100; value: 25 }
+        }
+        KeyframeGroup {
+            target: figure; property: "legBack"
+            Keyframe { frame: 0; value: -25 }
+            Keyframe { frame: 50; value: 25 }
+            Keyframe { frame: 100; value: -25 }
+        }
+        KeyframeGroup {
+            target: figure; property: "armFront"
+            Keyframe { frame: 0; value: -22 }
+            Keyframe { frame: 50; value: 22 }
+            Keyframe { frame: 100; value: -22 }
+        }
+        KeyframeGroup {
+            target: figure; property: "armBack"
+            Keyframe { frame: 0; value: 22 }
+            Keyframe { frame: 50; value: -22 }
+            Keyframe { frame: 100; value: 22 }
+        }
+        KeyframeGroup {
+            target: figure; property: "sway"
+            Keyframe { frame: 0; value: Qt.vector3d(0, 0, 1) }
+            Keyframe { frame: 25; value: Qt.vector3d(2, -6, 1) }
+            Keyframe { frame: 50; value: Qt.vector3d(0, 0, 1) }
+            Keyframe { frame: 75; value: Qt.vector3d(-2, -6, 1) }
+            Keyframe { frame: 100; value: Qt.vector3d(0, 0, 1) }
+        }
+        KeyframeGroup {
+            target: figure; property: "suit"
+            Keyframe { frame: 0; value: "#3fa860" }
+            Keyframe { frame: 100; value: "#3fa860" }
+        }
+        KeyframeGroup {
+            target: torso; property: "rotation"
+            Keyframe { frame: 0; value: 4 }
+            Keyframe { frame: 100; value: 4 }
+        }
+    }
+
+    Timeline {
+        id: run
+        startFrame: 0; endFrame: 100
+        KeyframeGroup {
+            target: figure; property: "legFront"
+            Keyframe { frame: 0; value: 55 }
+            Keyframe { frame: 50; value: -50 }
+            Keyframe { frame: 100; value: 55 }
+        }
+        KeyframeGroup {
+            target: figure; property: "legBack"
+            Keyframe { frame: 0; value: -50 }
+            Keyframe { frame: 50; value: 55 }
+            Keyframe { frame: 100; value: -50 }
+        }
+        KeyframeGroup {
+            target: figure; property: "armFront"
+            Keyframe { frame: 0; value: -70 }
+            Keyframe { frame: 50; value: 60 }
+            Keyframe { frame: 100; value: -70 }
+        }
+        KeyframeGroup {
+            target: figure; property: "armBack"
+            Keyframe { frame: 0; value: 60 }
+            Keyframe { frame: 50; value: -70 }
+            Keyframe { frame: 100; value: 60 }
+        }
+        KeyframeGroup {
+            target: figure; property: "sway"
+            Keyframe { frame: 0; value: Qt.vector3d(0, 0, 1) }
+            Keyframe { frame: 25; value: Qt.vector3d(6, -14, 1) }
+            Keyframe { frame: 50; value: Qt.vector3d(0, 0, 1) }
+            Keyframe { frame: 75; value: Qt.vector3d(6, -14, 1) }
+            Keyframe { frame: 100; value: Qt.vector3d(0, 0, 1) }
+        }
+        KeyframeGroup {
+            target: figure; property: "suit"
+            Keyframe { frame: 0; value: "#e0603a" }
+            Keyframe { frame: 100; value: "#e0603a" }
+        }
+        KeyframeGroup {
+            target: torso; property: "rotation"
+            Keyframe { frame: 0; value: 16 }
+            Keyframe { frame: 100; value: 16 }
+        }
+    }
+
+    TimelineAnimation {
+        id: idleCycle
+        from: 0; to: 100; duration: 2400
+        loops: Animation.Infinite
+        running: root.playing
+    }
+    TimelineAnimation {
+        id: walkCycle
+        from: 0; to: 100; duration: 1000
+        loops: Animation.Infinite
+        running: root.playing
+    }
+    TimelineAnimation {
+        id: runCycle
+        from: 0; to: 100; duration: 1000
+        loops: Animation.Infinite
+        running: root.playing
+    }
+
+    TimelineAnimationNode { id: idleNode; timeline: idle; animation: idleCycle }
+    TimelineAnimationNode { id: walkNode; timeline: walk; animation: walkCycle }
+    TimelineAnimationNode { id: runNode; timeline: run; animation: runCycle }
+
+    BlendAnimationNode {
+        id: walkMix
+        source1: idleNode
+        source2: walkNode
+        weight: Math.min(1, Math.max(0, root.smoothSpeed))
+    }
+    BlendAnimationNode {
+        source1: walkMix
+        source2: runNode
+        weight: Math.min(1, Math.max(0, root.smoothSpeed - 1))
+        outputEnabled: true
+    }
+
+    Item {
+        id: slider
+        x: 40; y: 310; width: root.width - 80; height: 30
+
+        readonly property real range: width - handle.width
+
+        Rectangle {
+            y: 13; width: slider.width; height: 4; radius: 2
+            color: "#cfc7b8"
+        }
+        Rectangle {
+            id: handle
+            y: 3; width: 24; height: 24; radius: 12
+            color: figure.suit
+            x: root.speed / 2 * slider.range
+            onXChanged: if (drag.active) root.speed = x / slider.range * 2
+
+            DragHandler {
+                id: drag
+                yAxis.enabled: false
+                xAxis.minimum: 0
+                xAxis.maximum: slider.range
+            }
+        }
+        Text {
+            y: -22
+            text: "idle"
+            color: "#6d6659"
+        }
+        Text {
+            x: (slider.width - width) / 2; y: -22
+            text: "walk"
+            color: "#6d6659"
+        }
+        Text {
+            x: slider.width - width; y: -22
+            text: "run"
+            color: "#6d6659"
+        }
+    }
+}

@@ -1,0 +1,53 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "contactsheet.h"
+
+#include <qtimelineanimationnode.h>
+
+#include <QtGui/qimage.h>
+#include <QtGui/qpainter.h>
+#include <QtQuick/qquickitem.h>
+#include <QtQuick/qquickview.h>
+
+namespace ContactSheet {
+
+// Stops the animations and drives every leaf to one frame, so each cell shows a known pose.
+static QImage pose(QQuickView &view, qreal speed, qreal frame)
+{
+    QQuickItem *root = view.rootObject();
+    root->setProperty("playing", false);
+    root->setProperty("smoothing", false);
+    root->setProperty("speed", speed);
+    const auto leaves = root->findChildren<QTimelineAnimationNode *>();
+    for (QTimelineAnimationNode *leaf : leaves)
+        leaf->setCurrentFrame(frame);
+    return view.grabWindow().scaled(CellWidth, CellHeight, Qt::IgnoreAspectRatio,
+                                    Qt::SmoothTransformation);
+}
+
+bool render(QQuickView &view, const QString &fileName)
+{
+    QImage sheet(LabelWidth + CellWidth * int(Frames.size()),
+                 LabelHeight + CellHeight * int(Speeds.size()), QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    painter.setPen(QColor(0x3a, 0x36, 0x30));
+    for (int column = 0; column < Frames.size(); ++column) {
+        painter.drawText(QRect(LabelWidth + column * CellWidth, 0, CellWidth, LabelHeight),
+                         Qt::AlignCenter, QStringLiteral("frame %1").arg(Frames[column]));
+    }
+    for (int row = 0; row < Speeds.size(); ++row) {
+        const int y = LabelHeight + row * CellHeight;
+        painter.drawText(QRect(0, y, LabelWidth, CellHeight), Qt::AlignCenter,
+                         QStringLiteral("speed %1").arg(Speeds[row]));
+        for (int column = 0; column < Frames.size(); ++column) {
+            painter.drawImage(LabelWidth + column * CellWidth, y,
+                              pose(view, Speeds[row], Frames[column]));
+        }
+    }
+    painter.end();
+    return sheet.save(fileName);
+}
+
+} // namespace ContactSheet

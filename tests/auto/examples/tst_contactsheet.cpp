@@ -1,0 +1,93 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "contactsheet.h"
+
+#include <QtCore/qprocess.h>
+#include <QtCore/qset.h>
+#include <QtCore/qtemporarydir.h>
+#include <QtGui/qimage.h>
+#include <QtTest/qtest.h>
+
+// Runs the walker example headless and checks its contact sheet for content: no cell is
+// blank, and the pose changes from speed to speed and from frame to frame.
+class tst_ContactSheet : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cellsAreNotBlank();
+    void speedsDiffer();
+    void framesDiffer();
+
+private:
+    QImage cell(int row, int column) const
+    {
+        return m_sheet.copy(ContactSheet::LabelWidth + column * ContactSheet::CellWidth,
+                            ContactSheet::LabelHeight + row * ContactSheet::CellHeight,
+                            ContactSheet::CellWidth, ContactSheet::CellHeight);
+    }
+    static int differingPixels(const QImage &a, const QImage &b)
+    {
+        int count = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x)
+                count += a.pixel(x, y) != b.pixel(x, y);
+        }
+        return count;
+    }
+
+    QTemporaryDir m_dir;
+    QImage m_sheet;
+};
+
+void tst_ContactSheet::initTestCase()
+{
+    const QString file = m_dir.filePath(QStringLiteral("sheet.png"));
+    QProcess walker;
+    walker.start(QStringLiteral(WALKER), { QStringLiteral("--contact-sheet"), file });
+    QVERIFY(walker.waitForFinished(60000));
+    QCOMPARE(walker.exitCode(), 0);
+    QCOMPARE(QString::fromLocal8Bit(walker.readAllStandardOutput()).trimmed(), file);
+    QVERIFY(m_sheet.load(file));
+    QCOMPARE(m_sheet.width(),
+             ContactSheet::LabelWidth + ContactSheet::CellWidth * int(ContactSheet::Frames.size()));
+    QCOMPARE(m_sheet.height(),
+             ContactSheet::LabelHeight + ContactSheet::CellHeight * int(ContactSheet::Speeds.size()));
+}
+
+void tst_ContactSheet::cellsAreNotBlank()
+{
+    for (int row = 0; row < ContactSheet::Speeds.size(); ++row) {
+        for (int column = 0; column < ContactSheet::Frames.size(); ++column) {
+            const QImage image = cell(row, column);
+            QSet<QRgb> colours;
+            for (int y = 0; y < image.height(); y += 2) {
+                for (int x = 0; x < image.width(); x += 2)
+                    colours.insert(image.pixel(x, y));
+            }
+            QVERIFY2(colours.size() > 20, qPrintable(QStringLiteral("cell %1,%2").arg(row).arg(column)));
+        }
+    }
+}
+
+void tst_ContactSheet::speedsDiffer()
+{
+    for (int row = 1; row < ContactSheet::Speeds.size(); ++row) {
+        QVERIFY2(differingPixels(cell(row - 1, 0), cell(row, 0)) > 500,
+                 qPrintable(QStringLiteral("speeds %1 and %2").arg(ContactSheet::Speeds[row - 1])
+                                    .arg(ContactSheet::Speeds[row])));
+    }
+}
+
+void tst_ContactSheet::framesDiffer()
+{
+    const int walking = int(ContactSheet::Speeds.indexOf(1));
+    QVERIFY(differingPixels(cell(walking, 0), cell(walking, 1)) > 500);
+    QVERIFY(differingPixels(cell(walking, 0), cell(walking, 2)) > 500);
+}
+
+QTEST_MAIN(tst_ContactSheet)
+
+#include "tst_contactsheet.moc"
