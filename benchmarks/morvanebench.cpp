@@ -1,0 +1,216 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "scenes.h"
+
+#include <QtCore/qcommandlineparser.h>
+#include <QtCore/qdir.h>
+#include <QtCore/qelapsedtimer.h>
+#include <QtCore/qfile.h>
+#include <QtCore/qmap.h>
+#include <QtCore/qprocess.h>
+#include <QtCore/qregularexpression.h>
+#include <QtCore/qstandardpaths.h>
+#include <QtCore/qtemporarydir.h>
+#include <QtGui/qguiapplication.h>
+#include <QtQml/qqmlengine.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+// Per-frame cost of a blend tree against what an application would do instead: one Timeline
+// applying itself (direct), hand-written blend bindings (hand), and the least work that a
+// two-leaf tree must do (floor). Wall time per frame is the median of repetitions; instructions
+// per frame come from callgrind, counting only the frame loop.
+
+namespace {
+
+// Frames that change every value at every frame.
+qreal frameAt(int index)
+{
+    return 1.0 + std::fmod(index * 7.31, 98.0);
+}
+
+void runFrames(Scene &scene, int first, int count)
+{
+    for (int index = first; index < first + count; ++index)
+        scene.frame(frameAt(index));
+}
+
+// The only function that callgrind counts.
+Q_NEVER_INLINE void measuredFrames(Scene &scene, int first, int count)
+{
+    runFrames(scene, first, count);
+}
+
+struct Result
+{
+    double nanoseconds = 0;
+    double instructions = 0;
+};
+
+bool checked(const Scene &scene, int lastFrame, const SceneSpec &spec)
+{
+    QString failure;
+    if (scene.check(frameAt(lastFrame), &failure))
+        return true;
+    std::fprintf(stderr, "%s ends with wrong values: %s\n", qPrintable(spec.name()),
+                 qPrintable(failure));
+    return false;
+}
+
+bool timeScene(QQmlEngine &engine, const SceneSpec &spec, Result *result)
+{
+    QString error;
+    const auto scene = Scene::create(engine, spec, &error);
+    if (!scene) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(spec.name()), qPrintable(error));
+        return false;
+    }
+    const int frames = qMax(20, 40000 / spec.count);
+    measuredFrames(*scene, 0, 10);
+    std::vector<double> samples;
+    int next = 10;
+    for (int repetition = 0; repetition < 9; ++repetition, next += frames) {
+        QElapsedTimer timer;
+        timer.start();
+        measuredFrames(*scene, next, frames);
+        samples.push_back(double(timer.nsecsElapsed()) / frames);
+    }
+    std::nth_element(samples.begin(), samples.begin() + 4, samples.end());
+    result->nanoseconds = samples[4];
+    return checked(*scene, next - 1, spec);
+}
+
+// Child mode: runs one scene for callgrind, which counts only measuredFrames().
+int runRow(const SceneSpec &spec, int frames)
+{
+    QQmlEngine engine;
+    QString error;
+    const auto scene = Scene::create(engine, spec, &error);
+    if (!scene) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    runFrames(*scene, 0, 3);
+    measuredFrames(*scene, 3, frames);
+    return checked(*scene, frames + 2, spec) ? 0 : 1;
+}
+
+bool countInstructions(const SceneSpec &spec, const QString &valgrind, const QDir &dir,
+                       Result *result)
+{
+    const int frames = qMax(4, 1024 / spec.count);
+    const QString out = dir.filePath(spec.name().replace(QLatin1Char(':'), QLatin1Char('_')));
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(valgrind, { QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
+                              QStringLiteral("--toggle-collect=*measuredFrames*"),
+                              QStringLiteral("--callgrind-out-file=") + out,
+                              QCoreApplication::applicationFilePath(), QStringLiteral("--row"),
+                              spec.name(), QStringLiteral("--frames"), QString::number(frames) });
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        return false;
+    QFile file(out);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QRegularExpression totals(QStringLiteral("^(totals|summary): (\\d+)"),
+                                    QRegularExpression::MultilineOption);
+    const auto match = totals.match(QString::fromLatin1(file.readAll()));
+    result->instructions = match.hasMatch() ? match.captured(2).toDouble() / frames : 0;
+    return match.hasMatch();
+}
+
+// Heap in use after 10,000 frames of a tree, against the heap after warming up.
+long long heapGrowth(QQmlEngine &engine)
+{
+    QString error;
+    const auto scene = Scene::create(engine, { Approach::Tree, Types::Mixed, 256 }, &error);
+    measuredFrames(*scene, 0, 100);
+    const size_t before = mallinfo2().uordblks;
+    measuredFrames(*scene, 100, 10000);
+    return (long long)(mallinfo2().uordblks) - (long long)before;
+}
+
+QString ratio(double a, double b)
+{
+    return b > 0 ? QString::number(a / b, 'f', 2) : QStringLiteral("-");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption rowOption(QStringLiteral("row"), QStringLiteral("Run one scene."),
+                                       QStringLiteral("approach:types:count"));
+    const QCommandLineOption framesOption(QStringLiteral("frames"), QStringLiteral("Frames."),
+                                          QStringLiteral("count"), QStringLiteral("10"));
+    const QCommandLineOption noCallgrind(QStringLiteral("no-callgrind"),
+                                         QStringLiteral("Measure wall time only."));
+    parser.addOptions({ rowOption, framesOption, noCallgrind });
+    parser.process(app);
+
+    if (parser.isSet(rowOption)) {
+        SceneSpec spec;
+        if (!SceneSpec::parse(parser.value(rowOption), &spec))
+            return 2;
+        return runRow(spec, parser.value(framesOption).toInt());
+    }
+
+    const QString valgrind = parser.isSet(noCallgrind)
+            ? QString()
+            : QStandardPaths::findExecutable(QStringLiteral("valgrind"));
+    QTemporaryDir dir;
+    QQmlEngine engine;
+    bool ok = true;
+    QMap<QString, Result> results;
+    std::printf("| scene | types | N | ns/frame | instructions/frame | instructions/property/frame |\n"
+                "|---|---|---:|---:|---:|---:|\n");
+    for (Types types : { Types::Real, Types::Mixed }) {
+        for (int count : { 16, 256, 2048 }) {
+            for (Approach approach : { Approach::Direct, Approach::Hand, Approach::Tree,
+                                       Approach::DeepTree, Approach::Floor }) {
+                const SceneSpec spec { approach, types, count };
+                Result result;
+                ok = timeScene(engine, spec, &result) && ok;
+                if (!valgrind.isEmpty())
+                    ok = countInstructions(spec, valgrind, QDir(dir.path()), &result) && ok;
+                results.insert(spec.name(), result);
+                const QStringList parts = spec.name().split(QLatin1Char(':'));
+                std::printf("| %s | %s | %d | %.0f | %.0f | %.0f |\n", qPrintable(parts[0]),
+                            qPrintable(parts[1]), count, result.nanoseconds, result.instructions,
+                            result.instructions / count);
+                std::fflush(stdout);
+            }
+        }
+    }
+
+    const bool counted = !valgrind.isEmpty();
+    std::printf("\nRatios of the two-leaf tree, by %s:\n\n"
+                "| types | N | tree/direct | tree/hand | tree/floor | per property, N / 256 |\n"
+                "|---|---:|---:|---:|---:|---:|\n", counted ? "instructions" : "wall time");
+    for (const char *types : { "real", "mix" }) {
+        for (int count : { 16, 256, 2048 }) {
+            const auto value = [&](const char *approach, int n) {
+                const Result &result = results.value(QStringLiteral("%1:%2:%3").arg(approach, types).arg(n));
+                return (counted ? result.instructions : result.nanoseconds) / n;
+            };
+            std::printf("| %s | %d | %s | %s | %s | %s |\n", types, count,
+                        qPrintable(ratio(value("tree", count), value("direct", count))),
+                        qPrintable(ratio(value("tree", count), value("hand", count))),
+                        qPrintable(ratio(value("tree", count), value("floor", count))),
+                        qPrintable(ratio(value("tree", count), value("tree", 256))));
+        }
+    }
+    std::printf("\nHeap growth over 10,000 frames of tree:mix:256: %lld bytes\n", heapGrowth(engine));
+    if (!ok)
+        std::fprintf(stderr, "some scenes failed\n");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,340 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "scenes.h"
+
+#include <qtimelineanimationnode.h>
+
+#include <QtCore/qhash.h>
+#include <QtGui/qcolor.h>
+#include <QtGui/qvector3d.h>
+#include <QtQml/qqmlcomponent.h>
+#include <QtQml/qqmlengine.h>
+#include <QtQml/qqmllist.h>
+#include <QtQml/qqmlproperty.h>
+#include <QtQuickTimeline/private/qquickkeyframe_p.h>
+#include <QtQuickTimeline/private/qquicktimeline_p.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int PropertiesPerTarget = 16;
+
+const char *const approachNames[] = { "direct", "hand", "tree", "tree4", "floor" };
+const char *const typeNames[] = { "real", "mix" };
+
+QString typeOf(Types types, int index)
+{
+    if (types == Types::Real)
+        return QStringLiteral("real");
+    static const QString names[] = { QStringLiteral("real"), QStringLiteral("color"),
+                                     QStringLiteral("vector3d") };
+    return names[index % 3];
+}
+
+// The value of property index at keyframe key (0, 1, 2 at frames 0, 50, 100) of timeline.
+QString keyframeValue(const QString &type, int timeline, int index, int key)
+{
+    const int base = index % 13 + 10 * timeline;
+    if (type == QLatin1String("real"))
+        return QString::number(base + (key == 1 ? 30 + 3 * timeline : key == 2 ? 7 : 0));
+    if (type == QLatin1String("color")) {
+        const QColor colour((20 + 50 * timeline + index * 3) % 200 + key * 20,
+                            (60 + 30 * timeline + index * 7) % 200 + (key == 1 ? 40 : 0),
+                            (100 + 20 * timeline + index) % 200);
+        return QLatin1Char('"') + colour.name() + QLatin1Char('"');
+    }
+    return QStringLiteral("Qt.vector3d(%1, %2, %3)")
+            .arg(base + key * 5).arg(base * 2 - key * 3).arg(timeline + key);
+}
+
+// Objects named prefix0, prefix1, ... holding the count properties p0, p1, ...; bound(index)
+// gives a property's binding, or an empty string for none.
+QString targets(const SceneSpec &spec, const QString &prefix,
+                const std::function<QString(int)> &bound = {})
+{
+    QString text;
+    for (int first = 0; first < spec.count; first += PropertiesPerTarget) {
+        text += QStringLiteral("    property QtObject %1%2: QtObject {\n").arg(prefix).arg(first / PropertiesPerTarget);
+        for (int index = first; index < qMin(spec.count, first + PropertiesPerTarget); ++index) {
+            const QString binding = bound ? bound(index) : QString();
+            text += QStringLiteral("        property %1 p%2%3\n")
+                            .arg(typeOf(spec.types, index))
+                            .arg(index)
+                            .arg(binding.isEmpty() ? QString() : QStringLiteral(": ") + binding);
+        }
+        text += QStringLiteral("    }\n");
+    }
+    return text;
+}
+
+QString timeline(const SceneSpec &spec, int number, const QString &prefix, bool enabled)
+{
+    QString text = QStringLiteral("    Timeline {\n        id: tl%1; objectName: \"tl%1\"\n"
+                                  "        startFrame: 0; endFrame: 100; enabled: %2\n")
+                           .arg(number).arg(enabled ? "true" : "false");
+    for (int index = 0; index < spec.count; ++index) {
+        const QString type = typeOf(spec.types, index);
+        text += QStringLiteral("        KeyframeGroup { target: root.%1%2; property: \"p%3\"; "
+                               "Keyframe { frame: 0; value: %4 } Keyframe { frame: 50; value: %5 } "
+                               "Keyframe { frame: 100; value: %6 } }\n")
+                        .arg(prefix).arg(index / PropertiesPerTarget).arg(index)
+                        .arg(keyframeValue(type, number, index, 0))
+                        .arg(keyframeValue(type, number, index, 1))
+                        .arg(keyframeValue(type, number, index, 2));
+    }
+    return text + QStringLiteral("    }\n");
+}
+
+// What a hand-written blend binding looks like for each type.
+QString handBinding(Types types, int index)
+{
+    const QString type = typeOf(types, index);
+    const QString a = QStringLiteral("root.pa%1.p%2").arg(index / PropertiesPerTarget).arg(index);
+    const QString b = QStringLiteral("root.pb%1.p%2").arg(index / PropertiesPerTarget).arg(index);
+    const auto mix = [&](const QString &component) {
+        return QStringLiteral("%1%3 * (1 - root.w) + %2%3 * root.w").arg(a, b, component);
+    };
+    if (type == QLatin1String("real"))
+        return mix(QString());
+    if (type == QLatin1String("color"))
+        return QStringLiteral("Qt.rgba(%1, %2, %3, %4)")
+                .arg(mix(".r"), mix(".g"), mix(".b"), mix(".a"));
+    return QStringLiteral("Qt.vector3d(%1, %2, %3)").arg(mix(".x"), mix(".y"), mix(".z"));
+}
+
+QString document(const SceneSpec &spec)
+{
+    QString text = QStringLiteral("import QtQuick\nimport QtQuick.Timeline\nimport Morvane\n"
+                                  "Item {\n    id: root\n    property real w: 0.5\n");
+    switch (spec.approach) {
+    case Approach::Direct:
+        text += targets(spec, QStringLiteral("t")) + timeline(spec, 0, QStringLiteral("t"), true);
+        break;
+    case Approach::Hand:
+        text += targets(spec, QStringLiteral("t"),
+                        [&spec](int index) { return handBinding(spec.types, index); });
+        text += targets(spec, QStringLiteral("pa")) + targets(spec, QStringLiteral("pb"));
+        text += timeline(spec, 0, QStringLiteral("pa"), true);
+        text += timeline(spec, 1, QStringLiteral("pb"), true);
+        break;
+    case Approach::Floor:
+    case Approach::Tree:
+    case Approach::DeepTree: {
+        const int leaves = spec.approach == Approach::DeepTree ? 4 : 2;
+        text += targets(spec, QStringLiteral("t"));
+        for (int number = 0; number < leaves; ++number)
+            text += timeline(spec, number, QStringLiteral("t"), false);
+        if (spec.approach == Approach::Floor)
+            break;
+        for (int number = 0; number < leaves; ++number) {
+            text += QStringLiteral("    TimelineAnimation { id: an%1; from: 0; to: 100; duration: 1000 }\n"
+                                   "    TimelineAnimationNode { id: leaf%1; timeline: tl%1; animation: an%1 }\n")
+                            .arg(number);
+        }
+        if (leaves == 2) {
+            text += QStringLiteral("    BlendAnimationNode { source1: leaf0; source2: leaf1; "
+                                   "weight: 0.5; outputEnabled: true }\n");
+        } else {
+            text += QStringLiteral("    BlendAnimationNode { id: low; source1: leaf0; source2: leaf1; weight: 0.5 }\n"
+                                   "    BlendAnimationNode { id: high; source1: leaf2; source2: leaf3; weight: 0.5 }\n"
+                                   "    BlendAnimationNode { source1: low; source2: high; "
+                                   "weight: 0.5; outputEnabled: true }\n");
+        }
+        break;
+    }
+    }
+    return text + QStringLiteral("}\n");
+}
+
+QList<QQuickKeyframeGroup *> groupsOf(QQuickTimeline *timeline)
+{
+    QList<QQuickKeyframeGroup *> groups;
+    QQmlListReference list(timeline, "keyframeGroups");
+    for (qsizetype index = 0; index < list.count(); ++index)
+        groups.append(qobject_cast<QQuickKeyframeGroup *>(list.at(index)));
+    return groups;
+}
+
+QVariant mean(const QVariantList &values)
+{
+    const qreal share = 1.0 / values.size();
+    switch (values.first().metaType().id()) {
+    case QMetaType::QColor: {
+        qreal r = 0, g = 0, b = 0;
+        for (const QVariant &value : values) {
+            const QColor colour = value.value<QColor>();
+            r += colour.redF() * share;
+            g += colour.greenF() * share;
+            b += colour.blueF() * share;
+        }
+        return QColor::fromRgbF(r, g, b);
+    }
+    case QMetaType::QVector3D: {
+        QVector3D sum;
+        for (const QVariant &value : values)
+            sum += value.value<QVector3D>() * float(share);
+        return sum;
+    }
+    default: {
+        qreal sum = 0;
+        for (const QVariant &value : values)
+            sum += value.toDouble() * share;
+        return sum;
+    }
+    }
+}
+
+bool close(const QVariant &actual, const QVariant &expected)
+{
+    switch (expected.metaType().id()) {
+    case QMetaType::QColor: {
+        const QColor a = actual.value<QColor>();
+        const QColor e = expected.value<QColor>();
+        return std::abs(a.red() - e.red()) <= 2 && std::abs(a.green() - e.green()) <= 2
+                && std::abs(a.blue() - e.blue()) <= 2;
+    }
+    case QMetaType::QVector3D:
+        return (actual.value<QVector3D>() - expected.value<QVector3D>()).length() < 1e-3f;
+    default:
+        return std::abs(actual.toDouble() - expected.toDouble()) < 1e-3;
+    }
+}
+
+class QmlScene : public Scene
+{
+public:
+    QmlScene(std::unique_ptr<QObject> root, const SceneSpec &spec) : m_root(std::move(root))
+    {
+        const int timelines = spec.approach == Approach::Direct ? 1
+                : spec.approach == Approach::DeepTree           ? 4
+                                                                : 2;
+        for (int number = 0; number < timelines; ++number) {
+            auto *timeline = m_root->findChild<QQuickTimeline *>(QStringLiteral("tl%1").arg(number));
+            m_timelines.push_back(timeline);
+            m_groups.push_back(groupsOf(timeline));
+        }
+        for (QTimelineAnimationNode *leaf : m_root->findChildren<QTimelineAnimationNode *>())
+            m_leaves.push_back(leaf);
+        for (int index = 0; index < spec.count; ++index) {
+            QObject *target = m_root->property(
+                    qPrintable(QStringLiteral("t%1").arg(index / PropertiesPerTarget))).value<QObject *>();
+            m_targets.push_back(QQmlProperty(target, QStringLiteral("p%1").arg(index)));
+        }
+        m_lastWins = spec.approach == Approach::Floor;
+    }
+
+    bool check(qreal frame, QString *failure) const override
+    {
+        for (int index = 0; index < int(m_targets.size()); ++index) {
+            QVariantList values;
+            for (const auto &groups : m_groups)
+                values.append(groups.at(index)->evaluate(frame));
+            const QVariant expected = m_lastWins ? values.last() : mean(values);
+            const QVariant actual = m_targets[index].read();
+            if (!close(actual, expected)) {
+                *failure = QStringLiteral("p%1 is %2, not %3")
+                                   .arg(index)
+                                   .arg(QDebug::toString(actual), QDebug::toString(expected));
+                return false;
+            }
+        }
+        return true;
+    }
+
+protected:
+    std::unique_ptr<QObject> m_root;
+    std::vector<QQuickTimeline *> m_timelines;
+    std::vector<QList<QQuickKeyframeGroup *>> m_groups;
+    std::vector<QTimelineAnimationNode *> m_leaves;
+    std::vector<QQmlProperty> m_targets;
+    bool m_lastWins = false;
+};
+
+class TimelineScene : public QmlScene
+{
+public:
+    using QmlScene::QmlScene;
+    void frame(qreal frame) override
+    {
+        for (QQuickTimeline *timeline : m_timelines)
+            timeline->setCurrentFrame(frame);
+    }
+};
+
+class TreeScene : public QmlScene
+{
+public:
+    using QmlScene::QmlScene;
+    void frame(qreal frame) override
+    {
+        for (QTimelineAnimationNode *leaf : m_leaves)
+            leaf->setCurrentFrame(frame);
+    }
+};
+
+// The least a two-leaf tree must do: two evaluations and two writes through properties
+// resolved once, as each leaf's update writes the output once.
+class FloorScene : public QmlScene
+{
+public:
+    using QmlScene::QmlScene;
+    void frame(qreal frame) override
+    {
+        const QList<QQuickKeyframeGroup *> &first = m_groups[0];
+        const QList<QQuickKeyframeGroup *> &second = m_groups[1];
+        for (size_t index = 0; index < m_targets.size(); ++index) {
+            m_targets[index].write(first[index]->evaluate(frame));
+            m_targets[index].write(second[index]->evaluate(frame));
+        }
+    }
+};
+
+} // namespace
+
+QString SceneSpec::name() const
+{
+    return QStringLiteral("%1:%2:%3")
+            .arg(approachNames[int(approach)], typeNames[int(types)]).arg(count);
+}
+
+bool SceneSpec::parse(const QString &text, SceneSpec *spec)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    if (parts.size() != 3)
+        return false;
+    const auto approach = std::find(std::begin(approachNames), std::end(approachNames), parts[0]);
+    const auto types = std::find(std::begin(typeNames), std::end(typeNames), parts[1]);
+    if (approach == std::end(approachNames) || types == std::end(typeNames))
+        return false;
+    spec->approach = Approach(approach - std::begin(approachNames));
+    spec->types = Types(types - std::begin(typeNames));
+    spec->count = parts[2].toInt();
+    return spec->count > 0;
+}
+
+std::unique_ptr<Scene> Scene::create(QQmlEngine &engine, const SceneSpec &spec, QString *error)
+{
+    QQmlComponent component(&engine);
+    component.setData(document(spec).toUtf8(), QUrl(QStringLiteral("scene.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    if (!root) {
+        *error = component.errorString();
+        return nullptr;
+    }
+    switch (spec.approach) {
+    case Approach::Direct:
+    case Approach::Hand:
+        return std::make_unique<TimelineScene>(std::move(root), spec);
+    case Approach::Tree:
+    case Approach::DeepTree:
+        return std::make_unique<TreeScene>(std::move(root), spec);
+    case Approach::Floor:
+        return std::make_unique<FloorScene>(std::move(root), spec);
+    }
+    return nullptr;
+}

@@ -1,0 +1,39 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#ifndef SCENES_H
+#define SCENES_H
+
+#include <QtCore/qstring.h>
+
+#include <memory>
+
+class QQmlEngine;
+
+// One way of animating N properties, driven frame by frame from C++.
+enum class Approach { Direct, Hand, Tree, DeepTree, Floor };
+enum class Types { Real, Mixed };
+
+struct SceneSpec
+{
+    Approach approach;
+    Types types;
+    int count;
+
+    QString name() const;
+    static bool parse(const QString &text, SceneSpec *spec);
+};
+
+class Scene
+{
+public:
+    virtual ~Scene() = default;
+    virtual void frame(qreal frame) = 0;
+    // Whether every target holds what this approach must have written at the given frame.
+    virtual bool check(qreal frame, QString *failure) const = 0;
+
+    static std::unique_ptr<Scene> create(QQmlEngine &engine, const SceneSpec &spec,
+                                         QString *error);
+};
+
+#endif // SCENES_H
