@@ -12,6 +12,7 @@
 #include <QtCore/qregularexpression.h>
 #include <QtCore/qstandardpaths.h>
 #include <QtCore/qtemporarydir.h>
+#include <QtCore/qthread.h>
 #include <QtGui/qguiapplication.h>
 #include <QtQml/qqmlengine.h>
 
@@ -100,28 +101,51 @@ int runRow(const SceneSpec &spec, int frames)
     return checked(*scene, frames + 2, spec) ? 0 : 1;
 }
 
-bool countInstructions(const SceneSpec &spec, const QString &valgrind, const QDir &dir,
-                       Result *result)
+// Runs every scene in its own callgrind process, as many at a time as there are cores:
+// instruction counts do not depend on what else runs.
+bool countInstructions(const QList<SceneSpec> &specs, const QString &valgrind, const QDir &dir,
+                       QMap<QString, Result> *results)
 {
-    const int frames = qMax(4, 1024 / spec.count);
-    const QString out = dir.filePath(spec.name().replace(QLatin1Char(':'), QLatin1Char('_')));
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(valgrind, { QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
-                              QStringLiteral("--toggle-collect=*measuredFrames*"),
-                              QStringLiteral("--callgrind-out-file=") + out,
-                              QCoreApplication::applicationFilePath(), QStringLiteral("--row"),
-                              spec.name(), QStringLiteral("--frames"), QString::number(frames) });
-    if (!process.waitForFinished(-1) || process.exitCode() != 0)
-        return false;
-    QFile file(out);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QRegularExpression totals(QStringLiteral("^(totals|summary): (\\d+)"),
-                                    QRegularExpression::MultilineOption);
-    const auto match = totals.match(QString::fromLatin1(file.readAll()));
-    result->instructions = match.hasMatch() ? match.captured(2).toDouble() / frames : 0;
-    return match.hasMatch();
+    bool ok = true;
+    QList<std::pair<SceneSpec, QProcess *>> running;
+    const auto finish = [&](const std::pair<SceneSpec, QProcess *> &row) {
+        QProcess *process = row.second;
+        process->waitForFinished(-1);
+        QFile file(process->property("out").toString());
+        const QRegularExpression totals(QStringLiteral("^(totals|summary): (\\d+)"),
+                                        QRegularExpression::MultilineOption);
+        const auto match = file.open(QIODevice::ReadOnly)
+                ? totals.match(QString::fromLatin1(file.readAll()))
+                : QRegularExpressionMatch();
+        if (process->exitCode() != 0 || !match.hasMatch()) {
+            std::fprintf(stderr, "%s: callgrind run failed\n", qPrintable(row.first.name()));
+            ok = false;
+        } else {
+            (*results)[row.first.name()].instructions =
+                    match.captured(2).toDouble() / process->property("frames").toInt();
+        }
+        delete process;
+    };
+    for (const SceneSpec &spec : specs) {
+        if (running.size() >= QThread::idealThreadCount())
+            finish(running.takeFirst());
+        const int frames = qMax(4, 1024 / spec.count);
+        const QString out = dir.filePath(spec.name().replace(QLatin1Char(':'), QLatin1Char('_')));
+        auto *process = new QProcess;
+        process->setProperty("out", out);
+        process->setProperty("frames", frames);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setStandardOutputFile(QProcess::nullDevice());
+        process->start(valgrind, { QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
+                                   QStringLiteral("--toggle-collect=*measuredFrames*"),
+                                   QStringLiteral("--callgrind-out-file=") + out,
+                                   QCoreApplication::applicationFilePath(), QStringLiteral("--row"),
+                                   spec.name(), QStringLiteral("--frames"), QString::number(frames) });
+        running.append({ spec, process });
+    }
+    while (!running.isEmpty())
+        finish(running.takeFirst());
+    return ok;
 }
 
 // Heap in use after 10,000 frames of a tree, against the heap after warming up.
@@ -167,29 +191,33 @@ int main(int argc, char *argv[])
     const QString valgrind = parser.isSet(noCallgrind)
             ? QString()
             : QStandardPaths::findExecutable(QStringLiteral("valgrind"));
-    QTemporaryDir dir;
-    QQmlEngine engine;
-    bool ok = true;
-    QMap<QString, Result> results;
-    std::printf("| scene | types | N | ns/frame | instructions/frame | instructions/property/frame |\n"
-                "|---|---|---:|---:|---:|---:|\n");
+    QList<SceneSpec> specs;
     for (Types types : { Types::Real, Types::Mixed }) {
         for (int count : { 16, 256, 2048 }) {
             for (Approach approach : { Approach::Direct, Approach::Hand, Approach::Tree,
-                                       Approach::DeepTree, Approach::Floor }) {
-                const SceneSpec spec { approach, types, count };
-                Result result;
-                ok = timeScene(engine, spec, &result) && ok;
-                if (!valgrind.isEmpty())
-                    ok = countInstructions(spec, valgrind, QDir(dir.path()), &result) && ok;
-                results.insert(spec.name(), result);
-                const QStringList parts = spec.name().split(QLatin1Char(':'));
-                std::printf("| %s | %s | %d | %.0f | %.0f | %.0f |\n", qPrintable(parts[0]),
-                            qPrintable(parts[1]), count, result.nanoseconds, result.instructions,
-                            result.instructions / count);
-                std::fflush(stdout);
-            }
+                                       Approach::DeepTree, Approach::Floor })
+                specs.append({ approach, types, count });
         }
+    }
+
+    QQmlEngine engine;
+    bool ok = true;
+    QMap<QString, Result> results;
+    for (const SceneSpec &spec : specs)
+        ok = timeScene(engine, spec, &results[spec.name()]) && ok;
+    const long long growth = heapGrowth(engine);
+    QTemporaryDir dir;
+    if (!valgrind.isEmpty())
+        ok = countInstructions(specs, valgrind, QDir(dir.path()), &results) && ok;
+
+    std::printf("| scene | types | N | ns/frame | instructions/frame | instructions/property/frame |\n"
+                "|---|---|---:|---:|---:|---:|\n");
+    for (const SceneSpec &spec : specs) {
+        const Result &result = results.value(spec.name());
+        const QStringList parts = spec.name().split(QLatin1Char(':'));
+        std::printf("| %s | %s | %d | %.0f | %.0f | %.0f |\n", qPrintable(parts[0]),
+                    qPrintable(parts[1]), spec.count, result.nanoseconds, result.instructions,
+                    result.instructions / spec.count);
     }
 
     const bool counted = !valgrind.isEmpty();
@@ -209,7 +237,7 @@ int main(int argc, char *argv[])
                         qPrintable(ratio(value("tree", count), value("tree", 256))));
         }
     }
-    std::printf("\nHeap growth over 10,000 frames of tree:mix:256: %lld bytes\n", heapGrowth(engine));
+    std::printf("\nHeap growth over 10,000 frames of tree:mix:256: %lld bytes\n", growth);
     if (!ok)
         std::fprintf(stderr, "some scenes failed\n");
     return ok ? 0 : 1;

@@ -50,26 +50,60 @@ namespace {
 
 using FrameData = QHash<QQmlProperty, QVariant>;
 
-// One pass over each input. A property that only one input holds, or that one input holds as
-// null, keeps the other input's value; the rest is blended by type.
+// The value of one property from its two inputs: a null value gives way to the other.
+QVariant mixed(const QVariant &first, const QVariant &second, qreal weight)
+{
+    if (first.isNull())
+        return second;
+    if (second.isNull())
+        return first;
+    return blendValues(first, second, weight);
+}
+
+// Inputs that animate the same properties usually lay their tables out alike, so each entry of
+// the first input is looked for at the same place in the second before it is looked up. The
+// result starts as a copy of the first input, which keeps its layout without hashing again.
 FrameData blendFrameData(const FrameData &first, const FrameData &second, qreal weight)
 {
-    FrameData result;
-    result.reserve(qMax(first.size(), second.size()));
-    for (auto it = first.cbegin(), end = first.cend(); it != end; ++it) {
-        const auto other = second.constFind(it.key());
-        if (other == second.cend() || other->isNull())
-            result.insert(it.key(), it.value());
-        else if (it->isNull())
-            result.insert(it.key(), other.value());
-        else
-            result.insert(it.key(), blendValues(it.value(), other.value(), weight));
+    FrameData result = first;
+    qsizetype paired = 0;
+    auto other = second.cbegin();
+    for (auto it = result.begin(), end = result.end(); it != end; ++it) {
+        const auto match = other != second.cend() && other.key() == it.key()
+                ? other
+                : second.constFind(it.key());
+        if (match != second.cend()) {
+            it.value() = mixed(it.value(), match.value(), weight);
+            ++paired;
+        }
+        if (other != second.cend())
+            ++other;
     }
+    if (paired == second.size())
+        return result;
     for (auto it = second.cbegin(), end = second.cend(); it != end; ++it) {
         if (!first.contains(it.key()))
             result.insert(it.key(), it.value());
     }
     return result;
+}
+
+// The per-frame path: when this node alone holds its table and both inputs hold the same
+// properties laid out as the table is, the values are mixed into the table where they stand.
+// A mismatch found halfway leaves the table to be replaced whole by the caller.
+bool blendInPlace(FrameData &table, const FrameData &first, const FrameData &second,
+                  qreal weight)
+{
+    if (!table.isDetached() || table.size() != first.size() || table.size() != second.size())
+        return false;
+    auto a = first.cbegin();
+    auto b = second.cbegin();
+    for (auto it = table.begin(), end = table.end(); it != end; ++it, ++a, ++b) {
+        if (!(a.key() == it.key()) || !(b.key() == it.key()))
+            return false;
+        it.value() = mixed(a.value(), b.value(), weight);
+    }
+    return true;
 }
 
 // Whether target is source or lies below it. The tree is kept acyclic, so the walk ends.
@@ -181,7 +215,7 @@ void QBlendAnimationNode::handleInputFrameDataChanged()
         m_frameData = first;
     } else if (weight >= 1) {
         m_frameData = second;
-    } else {
+    } else if (!blendInPlace(m_frameData, first, second, weight)) {
         m_frameData = blendFrameData(first, second, weight);
     }
     Q_EMIT frameDataChanged();

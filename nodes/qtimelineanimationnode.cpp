@@ -5,7 +5,6 @@
 
 #include <QtCore/qpointer.h>
 #include <QtQml/qqmlcomponent.h>
-#include <QtQml/qqmllist.h>
 #include <QtQml/private/qqmlcomponentattached_p.h>
 #include <QtQuickTimeline/private/qquickkeyframe_p.h>
 #include <QtQuickTimeline/private/qquicktimeline_p.h>
@@ -147,19 +146,75 @@ void QTimelineAnimationNode::updateFrameData()
     if (!m_animation || !m_timeline)
         return;
     const qreal frame = m_currentFrame;
-    QHash<QQmlProperty, QVariant> frameData;
-    QQmlListReference groups(m_timeline, "keyframeGroups");
-    if (groups.isValid() && groups.isReadable()) {
-        for (qsizetype i = 0; i < groups.count(); ++i) {
-            const auto *group = qobject_cast<QQuickKeyframeGroup *>(groups.at(i));
-            if (!group || !group->target())
-                continue;
-            frameData.insert(QQmlProperty(group->target(), group->property()),
-                             group->evaluate(frame));
-        }
+    const QQmlListReference groups(m_timeline, "keyframeGroups");
+    if (!groups.isValid() || !groups.isReadable()) {
+        m_sampledGroups.clear();
+        m_sampledSize = -1;
+        m_frameData = QHash<QQmlProperty, QVariant>();
+    } else if (!resampleInPlace(groups, frame)) {
+        resample(groups, frame);
     }
-    m_frameData = std::move(frameData);
     Q_EMIT frameDataChanged();
+}
+
+// The per-frame path: while no one else holds the table and the groups still animate the same
+// properties, only the values change, so they are written into the table where they stand.
+// Until the groups are known unchanged the table is this node's alone, so values written before
+// a change is found are overwritten by the full sample that follows.
+bool QTimelineAnimationNode::resampleInPlace(const QQmlListReference &groups, qreal frame)
+{
+    if (!m_frameData.isDetached() || m_frameData.size() != m_sampledSize
+        || m_frameData.capacity() != m_sampledCapacity
+        || groups.count() != m_sampledGroups.size())
+        return false;
+    for (qsizetype i = 0; i < m_sampledGroups.size(); ++i) {
+        const SampledGroup &sampled = m_sampledGroups.at(i);
+        if (groups.at(i) != sampled.element)
+            return false;
+        if (!sampled.isGroup)
+            continue;
+        const auto *group = static_cast<const QQuickKeyframeGroup *>(sampled.element);
+        if (group->target() != sampled.target || group->property() != sampled.property)
+            return false;
+        if (sampled.value)
+            *sampled.value = group->evaluate(frame);
+    }
+    return true;
+}
+
+// A full sample into a fresh table. Keys are reused for groups whose target and property did
+// not change, since building a QQmlProperty resolves the property by name.
+void QTimelineAnimationNode::resample(const QQmlListReference &groups, qreal frame)
+{
+    QList<SampledGroup> sampledGroups(groups.count());
+    QHash<QQmlProperty, QVariant> frameData;
+    frameData.reserve(sampledGroups.size());
+    for (qsizetype i = 0; i < sampledGroups.size(); ++i) {
+        SampledGroup &sampled = sampledGroups[i];
+        sampled.element = groups.at(i);
+        const auto *group = qobject_cast<QQuickKeyframeGroup *>(sampled.element);
+        if (!group)
+            continue;
+        sampled.isGroup = true;
+        sampled.target = group->target();
+        sampled.property = group->property();
+        if (!sampled.target)
+            continue;
+        const SampledGroup *before = i < m_sampledGroups.size() ? &m_sampledGroups.at(i) : nullptr;
+        const bool sameKey = before && before->element == sampled.element
+                && before->target == sampled.target && before->property == sampled.property
+                && before->key.object() == sampled.target;
+        sampled.key = sameKey ? before->key : QQmlProperty(sampled.target, sampled.property);
+        frameData.insert(sampled.key, group->evaluate(frame));
+    }
+    for (SampledGroup &sampled : sampledGroups) {
+        if (sampled.target)
+            sampled.value = &frameData.find(sampled.key).value();
+    }
+    m_sampledGroups = std::move(sampledGroups);
+    m_sampledSize = frameData.size();
+    m_sampledCapacity = frameData.capacity();
+    m_frameData = std::move(frameData);
 }
 
 void QTimelineAnimationNode::classBegin()

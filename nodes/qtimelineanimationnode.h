@@ -6,6 +6,7 @@
 
 #include "qblendtreenode.h"
 
+#include <QtQml/qqmllist.h>
 #include <QtQml/qqmlparserstatus.h>
 
 class QQuickTimeline;
@@ -49,13 +50,29 @@ protected:
     void componentComplete() override;
 
 private:
+    // What the last full sample found for one entry of the timeline's group list.
+    struct SampledGroup
+    {
+        QObject *element = nullptr;
+        bool isGroup = false;
+        QObject *target = nullptr;
+        QString property;
+        QQmlProperty key;
+        QVariant *value = nullptr; // the key's value in the table, while the table is unchanged
+    };
+
     void releaseAnimationTarget();
+    bool resampleInPlace(const QQmlListReference &groups, qreal frame);
+    void resample(const QQmlListReference &groups, qreal frame);
 
     QQuickTimelineAnimation *m_animation = nullptr;
     QQuickTimeline *m_timeline = nullptr;
     qreal m_currentFrame = -1.0;
     QMetaObject::Connection m_animationWatch;
     QMetaObject::Connection m_timelineWatch;
+    QList<SampledGroup> m_sampledGroups;
+    qsizetype m_sampledSize = -1;
+    qsizetype m_sampledCapacity = -1;
 };
 
 #endif // QTIMELINEANIMATIONNODE_H

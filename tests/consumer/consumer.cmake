@@ -26,13 +26,18 @@ foreach(file lib/libMorvane.so lib/libMorvane.so.6 include/Morvane/qblendtreenod
 endforeach()
 
 list(JOIN SANITIZER_FLAGS " " flags)
-run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/app" -B "${WORK_DIR}/app"
-    "-DCMAKE_PREFIX_PATH=${prefix}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=${flags}")
+set(cross)
+if(TOOLCHAIN)
+    set(cross "-DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN}" "-DMORVANE_ARMHF_SYSROOT=${SYSROOT}")
+endif()
+run("${CMAKE_COMMAND}" -S "${SOURCE_DIR}/app" -B "${WORK_DIR}/app" ${cross}
+    "-DCMAKE_PREFIX_PATH=${prefix}" "-DMorvane_DIR=${prefix}/lib/cmake/Morvane"
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=${flags}")
 run("${CMAKE_COMMAND}" --build "${WORK_DIR}/app")
-run("${WORK_DIR}/app/consumer")
+run(${EMULATOR} "${WORK_DIR}/app/consumer")
 
-# The qml tool is not built with the sanitizers, so it cannot load an instrumented plugin.
-if(SANITIZER_FLAGS)
+# The host's qml tool cannot load a plugin built with the sanitizers or for another machine.
+if(SANITIZER_FLAGS OR TOOLCHAIN)
     return()
 endif()
 run("${QML}" -I "${BUILD_DIR}/qml" "${SOURCE_DIR}/app/scene.qml")

@@ -64,8 +64,12 @@ void tst_Registration::buildTreeQmldirMatches()
 
 void tst_Registration::importsWithoutImportPath()
 {
-    QVERIFY(qEnvironmentVariableIsEmpty("QML_IMPORT_PATH"));
     QQmlEngine engine;
+    for (const QString &path : engine.importPathList()) {
+        QVERIFY2(path.startsWith(QLatin1String("qrc:"))
+                         || !QFile::exists(path + QLatin1String("/Morvane/qmldir")),
+                 qPrintable(path));
+    }
     const auto blend = create(engine, "import Morvane 6.8\nBlendAnimationNode { weight: 0.25 }");
     QVERIFY(qobject_cast<QBlendAnimationNode *>(blend.get()));
     QCOMPARE(blend->property("weight").toDouble(), 0.25);
