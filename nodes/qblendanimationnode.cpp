@@ -207,8 +207,8 @@ void QBlendAnimationNode::setWeight(qreal weight)
 void QBlendAnimationNode::handleInputFrameDataChanged()
 {
     // Copies (one reference count each): what the inputs do during this pass cannot affect it.
-    const FrameData first = m_source1 ? m_source1->frameData() : FrameData();
-    const FrameData second = m_source2 ? m_source2->frameData() : FrameData();
+    const FrameData first = m_source1 ? frameDataOf(m_source1) : FrameData();
+    const FrameData second = m_source2 ? frameDataOf(m_source2) : FrameData();
     const qreal weight = m_weight;
 
     if (weight <= 0) {

@@ -40,6 +40,7 @@ QBlendTreeNode::QBlendTreeNode(QObject *parent)
 
 QHash<QQmlProperty, QVariant> &QBlendTreeNode::frameData()
 {
+    m_frameDataHandedOut = true;
     return m_frameData;
 }
 

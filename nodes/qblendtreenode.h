@@ -37,8 +37,17 @@ private Q_SLOTS:
     void handleFrameDataChanged();
 
 protected:
+    // The table of another node, for consumers of its frame data, without handing it out.
+    static const QHash<QQmlProperty, QVariant> &frameDataOf(const QBlendTreeNode *node)
+    {
+        return node->m_frameData;
+    }
+
     // Subclasses replace the table as a whole, then emit frameDataChanged().
     QHash<QQmlProperty, QVariant> m_frameData;
+    // Set when frameData() hands the table out: its holder may have changed it since, so a
+    // producer that updates the table in place must build it afresh (and clear the flag).
+    bool m_frameDataHandedOut = false;
 
 private:
     bool m_outputEnabled = false;

@@ -149,7 +149,6 @@ void QTimelineAnimationNode::updateFrameData()
     const QQmlListReference groups(m_timeline, "keyframeGroups");
     if (!groups.isValid() || !groups.isReadable()) {
         m_sampledGroups.clear();
-        m_sampledSize = -1;
         m_frameData = QHash<QQmlProperty, QVariant>();
     } else if (!resampleInPlace(groups, frame)) {
         resample(groups, frame);
@@ -157,14 +156,14 @@ void QTimelineAnimationNode::updateFrameData()
     Q_EMIT frameDataChanged();
 }
 
-// The per-frame path: while no one else holds the table and the groups still animate the same
-// properties, only the values change, so they are written into the table where they stand.
+// The per-frame path: while no one else holds the table (neither a copy nor a reference from
+// frameData()) and the groups still animate the same properties, only the values change, so
+// they are written into the table where they stand.
 // Until the groups are known unchanged the table is this node's alone, so values written before
 // a change is found are overwritten by the full sample that follows.
 bool QTimelineAnimationNode::resampleInPlace(const QQmlListReference &groups, qreal frame)
 {
-    if (!m_frameData.isDetached() || m_frameData.size() != m_sampledSize
-        || m_frameData.capacity() != m_sampledCapacity
+    if (m_frameDataHandedOut || !m_frameData.isDetached()
         || groups.count() != m_sampledGroups.size())
         return false;
     for (qsizetype i = 0; i < m_sampledGroups.size(); ++i) {
@@ -212,9 +211,8 @@ void QTimelineAnimationNode::resample(const QQmlListReference &groups, qreal fra
             sampled.value = &frameData.find(sampled.key).value();
     }
     m_sampledGroups = std::move(sampledGroups);
-    m_sampledSize = frameData.size();
-    m_sampledCapacity = frameData.capacity();
     m_frameData = std::move(frameData);
+    m_frameDataHandedOut = false;
 }
 
 void QTimelineAnimationNode::classBegin()

@@ -71,8 +71,6 @@ private:
     QMetaObject::Connection m_animationWatch;
     QMetaObject::Connection m_timelineWatch;
     QList<SampledGroup> m_sampledGroups;
-    qsizetype m_sampledSize = -1;
-    qsizetype m_sampledCapacity = -1;
 };
 
 #endif // QTIMELINEANIMATIONNODE_H

@@ -43,6 +43,9 @@ private Q_SLOTS:
     void sameNodeAsBothInputs();
     void nanWeightIsAlwaysAChange();
     void unblendableValueGivesWayAboveIt();
+    void largeTablesInAnyLayout_data();
+    void largeTablesInAnyLayout();
+    void copyKeepsItsMix();
     void cyclesAreRefused_data();
     void cyclesAreRefused();
 
@@ -306,6 +309,76 @@ void tst_BlendAnimationNode::unblendableValueGivesWayAboveIt()
 
     QVERIFY(!toTable(lower.frameData()).value("p").isValid());
     QCOMPARE(toTable(upper.frameData()), (Table { { "p", 5.0 } }));
+}
+
+void tst_BlendAnimationNode::largeTablesInAnyLayout_data()
+{
+    QTest::addColumn<bool>("reversed");
+    QTest::addColumn<int>("onlyFirst");
+    QTest::addColumn<int>("onlySecond");
+
+    QTest::newRow("same properties, same order") << false << 0 << 0;
+    QTest::newRow("same properties, reversed order") << true << 0 << 0;
+    QTest::newRow("some properties in one input only") << true << 7 << 11;
+}
+
+// Inputs of many properties, inserted in either order, with and without one-sided properties,
+// over several frames: the mix is what the rules say, property by property.
+void tst_BlendAnimationNode::largeTablesInAnyLayout()
+{
+    QFETCH(bool, reversed);
+    QFETCH(int, onlyFirst);
+    QFETCH(int, onlySecond);
+
+    constexpr int count = 300;
+    std::vector<std::unique_ptr<QObject>> targets;
+    for (int i = 0; i < count; ++i)
+        targets.push_back(std::make_unique<QObject>());
+    const auto key = [&](int i) { return QQmlProperty(targets[i].get(), "objectName"); };
+    const auto table = [&](int frame, bool first) {
+        FrameData frameData;
+        for (int n = 0; n < count; ++n) {
+            const int i = first || !reversed ? n : count - 1 - n;
+            if ((first && i >= count - onlySecond) || (!first && i < onlyFirst))
+                continue;
+            frameData.insert(key(i), double(first ? i + frame : 2 * i + frame));
+        }
+        return frameData;
+    };
+
+    TestLeaf leaf1;
+    TestLeaf leaf2;
+    QBlendAnimationNode node;
+    node.setSource1(&leaf1);
+    node.setSource2(&leaf2);
+    for (int frame = 0; frame < 3; ++frame) {
+        leaf1.publish(table(frame, true));
+        leaf2.publish(table(frame, false));
+        QCOMPARE(node.frameData().size(), count);
+        for (int i = 0; i < count; ++i) {
+            const double expected = i < onlyFirst ? i + frame
+                    : i >= count - onlySecond     ? 2 * i + frame
+                                                  : (i + frame + 2 * i + frame) / 2.0;
+            QCOMPARE(node.frameData().value(key(i)).toDouble(), expected);
+        }
+    }
+}
+
+void tst_BlendAnimationNode::copyKeepsItsMix()
+{
+    TestLeaf leaf1;
+    TestLeaf leaf2;
+    QBlendAnimationNode node;
+    node.setSource1(&leaf1);
+    node.setSource2(&leaf2);
+    leaf1.publish(toFrameData({ { "p", 0.0 }, { "q", 0.0 } }));
+    leaf2.publish(toFrameData({ { "p", 2.0 }, { "q", 4.0 } }));
+    const FrameData before = node.frameData();
+
+    leaf2.publish(toFrameData({ { "p", 6.0 }, { "q", 8.0 } }));
+
+    QCOMPARE(toTable(before), (Table { { "p", 1.0 }, { "q", 2.0 } }));
+    QCOMPARE(toTable(node.frameData()), (Table { { "p", 3.0 }, { "q", 4.0 } }));
 }
 
 void tst_BlendAnimationNode::cyclesAreRefused_data()

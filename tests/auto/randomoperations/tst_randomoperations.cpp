@@ -34,6 +34,12 @@ private:
     QVector3D m_position;
 };
 
+// Reads tables as blend nodes do: frameData() would make every leaf sample afresh.
+struct Peek : QBlendTreeNode
+{
+    using QBlendTreeNode::frameDataOf;
+};
+
 // A pool of nodes, timelines, animations and targets on which random operations run. Every
 // emission of a blend node's frameDataChanged() is checked against its inputs; every step
 // checks the references and signals that the operation promises.
@@ -316,9 +322,9 @@ void tst_RandomOperations::checkEmission(QBlendAnimationNode *node)
 {
     const qreal weight = node->weight();
     const FrameData none;
-    const FrameData &first = node->source1() ? node->source1()->frameData() : none;
-    const FrameData &second = node->source2() ? node->source2()->frameData() : none;
-    const FrameData &table = node->frameData();
+    const FrameData &first = node->source1() ? Peek::frameDataOf(node->source1()) : none;
+    const FrameData &second = node->source2() ? Peek::frameDataOf(node->source2()) : none;
+    const FrameData &table = Peek::frameDataOf(node);
     if (weight <= 0 || weight >= 1) {
         if (table != (weight <= 0 ? first : second))
             m_failure = QStringLiteral("at weight %1 the table is not the input's").arg(weight);

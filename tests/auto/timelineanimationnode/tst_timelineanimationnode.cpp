@@ -37,6 +37,9 @@ private Q_SLOTS:
     void destroyedTimelineKeepsTable();
     void destroyedAnimationStopsSampling();
     void runningAnimationDrivesTheNode();
+    void copyKeepsItsFrame();
+    void timelineChangesTakeEffectAtTheNextFrame_data();
+    void timelineChangesTakeEffectAtTheNextFrame();
 
 private:
     template<typename T>
@@ -271,6 +274,75 @@ void tst_TimelineAnimationNode::runningAnimationDrivesTheNode()
     QCOMPARE(node.currentFrame(), 100.0);
     QCOMPARE(m_root->property("value").toDouble(), 100.0);
     QCOMPARE(m_root->property("position").value<QVector3D>(), QVector3D(10, 20, 30));
+}
+
+// Frames after the first update the table where it stands only while no one else holds it.
+void tst_TimelineAnimationNode::copyKeepsItsFrame()
+{
+    QTimelineAnimationNode node;
+    node.setTimeline(child<QQuickTimeline>("timeline"));
+    node.setAnimation(child<QQuickTimelineAnimation>("animation"));
+    node.setCurrentFrame(10);
+    node.setCurrentFrame(20);
+    const FrameData atTwenty = node.frameData();
+
+    node.setCurrentFrame(30);
+    node.setCurrentFrame(40);
+
+    QCOMPARE(atTwenty.value(key("value")).toDouble(), 20.0);
+    QCOMPARE(node.frameData().value(key("value")).toDouble(), 40.0);
+    QCOMPARE(node.frameData().size(), 3);
+}
+
+void tst_TimelineAnimationNode::timelineChangesTakeEffectAtTheNextFrame_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("keys");
+
+    QTest::newRow("group property") << "property" << QStringList { "colour", "position", "width" };
+    QTest::newRow("group target") << "target" << QStringList { "colour", "position" };
+    QTest::newRow("group added") << "add" << QStringList { "colour", "position", "value", "z" };
+    QTest::newRow("table changed by a consumer")
+            << "consumer" << QStringList { "colour", "position", "value" };
+}
+
+void tst_TimelineAnimationNode::timelineChangesTakeEffectAtTheNextFrame()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, keys);
+
+    auto *timeline = child<QQuickTimeline>("timeline");
+    QTimelineAnimationNode node;
+    node.setTimeline(timeline);
+    node.setAnimation(child<QQuickTimelineAnimation>("animation"));
+    node.setCurrentFrame(10);
+    node.setCurrentFrame(20);
+
+    auto *group = timeline->findChild<QQuickKeyframeGroup *>();
+    QObject other;
+    if (change == "property") {
+        group->setProperty("width");
+    } else if (change == "target") {
+        group->setTargetObject(&other);
+    } else if (change == "add") {
+        auto *added = new QQuickKeyframeGroup(timeline);
+        added->setTargetObject(m_root.get());
+        added->setProperty("z");
+        QQmlListReference(timeline, "keyframeGroups").append(added);
+    } else {
+        node.frameData().insert(key("extra"), 1);
+        node.frameData().remove(key("colour"));
+    }
+    node.setCurrentFrame(50);
+
+    QStringList names;
+    for (auto it = node.frameData().cbegin(); it != node.frameData().cend(); ++it) {
+        if (it.key().object() == m_root.get())
+            names.append(it.key().name());
+    }
+    names.sort();
+    QCOMPARE(names, keys);
+    QCOMPARE(node.frameData().value(key("colour")).value<QColor>(), QColor(100, 100, 100));
 }
 
 QTEST_MAIN(tst_TimelineAnimationNode)
