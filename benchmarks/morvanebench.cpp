@@ -139,6 +139,7 @@ bool countInstructions(const QList<SceneSpec> &specs, const QString &valgrind, c
         process->start(valgrind, { QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
                                    QStringLiteral("--toggle-collect=*measuredFrames*"),
                                    QStringLiteral("--callgrind-out-file=") + out,
+                                   QStringLiteral("--log-file=") + out + QStringLiteral(".log"),
                                    QCoreApplication::applicationFilePath(), QStringLiteral("--row"),
                                    spec.name(), QStringLiteral("--frames"), QString::number(frames) });
         running.append({ spec, process });

@@ -50,14 +50,16 @@ namespace {
 
 using FrameData = QHash<QQmlProperty, QVariant>;
 
-// The value of one property from its two inputs: a null value gives way to the other.
-QVariant mixed(const QVariant &first, const QVariant &second, qreal weight)
+// The value of one property from its two inputs, into result (which may be first): a null
+// value gives way to the other.
+void mix(QVariant &result, const QVariant &first, const QVariant &second, qreal weight)
 {
     if (first.isNull())
-        return second;
-    if (second.isNull())
-        return first;
-    return blendValues(first, second, weight);
+        result = second;
+    else if (second.isNull())
+        result = first;
+    else
+        blendValuesInto(result, first, second, weight);
 }
 
 // Inputs that animate the same properties usually lay their tables out alike, so each entry of
@@ -73,7 +75,7 @@ FrameData blendFrameData(const FrameData &first, const FrameData &second, qreal 
                 ? other
                 : second.constFind(it.key());
         if (match != second.cend()) {
-            it.value() = mixed(it.value(), match.value(), weight);
+            mix(it.value(), it.value(), match.value(), weight);
             ++paired;
         }
         if (other != second.cend())
@@ -101,7 +103,7 @@ bool blendInPlace(FrameData &table, const FrameData &first, const FrameData &sec
     for (auto it = table.begin(), end = table.end(); it != end; ++it, ++a, ++b) {
         if (!(a.key() == it.key()) || !(b.key() == it.key()))
             return false;
-        it.value() = mixed(a.value(), b.value(), weight);
+        mix(it.value(), a.value(), b.value(), weight);
     }
     return true;
 }

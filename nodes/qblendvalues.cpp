@@ -54,14 +54,14 @@ int truncated(float value)
     return int(value);
 }
 
-QVariant blendColor(const QColor &a, const QColor &b, const Weight &k)
+QColor blendColor(const QColor &a, const QColor &b, const Weight &k)
 {
     const auto channel = [&k](int from, int to) { return truncated(k.mix(float(from), float(to))); };
     return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()),
                   channel(a.blue(), b.blue()), channel(a.alpha(), b.alpha()));
 }
 
-QVariant blendRect(const QRect &a, const QRect &b, const Weight &k)
+QRect blendRect(const QRect &a, const QRect &b, const Weight &k)
 {
     // Widths and heights in 64 bits: QRect's own int arithmetic can overflow at the extremes.
     const auto extent = [](int first, int last) { return float(qint64(last) - first + 1); };
@@ -74,52 +74,75 @@ QVariant blendRect(const QRect &a, const QRect &b, const Weight &k)
                  QPoint(saturated(qint64(left) + width - 1), saturated(qint64(top) + height - 1)));
 }
 
-QVariant blendRectF(const QRectF &a, const QRectF &b, const Weight &k)
+QRectF blendRectF(const QRectF &a, const QRectF &b, const Weight &k)
 {
     return QRectF(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()), k.mix(a.width(), b.width()),
                   k.mix(a.height(), b.height()));
+}
+
+// Writes into the variant's own storage when it already holds the type, which spares creating
+// and destroying a variant for every property of every frame.
+template<typename T>
+void store(QVariant &result, const T &value)
+{
+    if (result.metaType() == QMetaType::fromType<T>())
+        *static_cast<T *>(result.data()) = value;
+    else
+        result = QVariant::fromValue(value);
 }
 
 } // namespace
 
 QVariant blendValues(const QVariant &first, const QVariant &second, qreal weight)
 {
+    QVariant result;
+    blendValuesInto(result, first, second, weight);
+    return result;
+}
+
+// Both values are read in full before result is written, so result may be one of them.
+void blendValuesInto(QVariant &result, const QVariant &first, const QVariant &second, qreal weight)
+{
     const Weight k(weight);
     switch (first.metaType().id()) {
     case QMetaType::QVector2D: {
         const auto a = qvariant_cast<QVector2D>(first);
         const auto b = qvariant_cast<QVector2D>(second);
-        return QVector2D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()));
+        return store(result, QVector2D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y())));
     }
     case QMetaType::QVector3D: {
         const auto a = qvariant_cast<QVector3D>(first);
         const auto b = qvariant_cast<QVector3D>(second);
-        return QVector3D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()), k.mix(a.z(), b.z()));
+        return store(result, QVector3D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()), k.mix(a.z(), b.z())));
     }
     case QMetaType::QVector4D: {
         const auto a = qvariant_cast<QVector4D>(first);
         const auto b = qvariant_cast<QVector4D>(second);
-        return QVector4D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()), k.mix(a.z(), b.z()),
-                         k.mix(a.w(), b.w()));
+        return store(result, QVector4D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()),
+                                       k.mix(a.z(), b.z()), k.mix(a.w(), b.w())));
     }
     case QMetaType::QQuaternion:
-        return QQuaternion::nlerp(qvariant_cast<QQuaternion>(first),
-                                  qvariant_cast<QQuaternion>(second), k.w);
+        return store(result, QQuaternion::nlerp(qvariant_cast<QQuaternion>(first),
+                                                qvariant_cast<QQuaternion>(second), k.w));
     case QMetaType::QColor:
-        return blendColor(qvariant_cast<QColor>(first), qvariant_cast<QColor>(second), k);
+        return store(result,
+                     blendColor(qvariant_cast<QColor>(first), qvariant_cast<QColor>(second), k));
     case QMetaType::Int:
-        return k.mix(float(first.toInt()), float(second.toInt()));
+        return store(result, k.mix(float(first.toInt()), float(second.toInt())));
     case QMetaType::Double:
-        return k.mix(first.toDouble(), second.toDouble());
+        return store(result, k.mix(first.toDouble(), second.toDouble()));
     case QMetaType::QRect:
-        return blendRect(qvariant_cast<QRect>(first), qvariant_cast<QRect>(second), k);
+        return store(result,
+                     blendRect(qvariant_cast<QRect>(first), qvariant_cast<QRect>(second), k));
     case QMetaType::QRectF:
-        return blendRectF(qvariant_cast<QRectF>(first), qvariant_cast<QRectF>(second), k);
+        return store(result,
+                     blendRectF(qvariant_cast<QRectF>(first), qvariant_cast<QRectF>(second), k));
     case QMetaType::Float:
-        return k.mix(first.toFloat(), second.toFloat());
+        return store(result, k.mix(first.toFloat(), second.toFloat()));
     case QMetaType::Bool:
-        return k.mix(first.toBool() ? 1.0f : 0.0f, second.toBool() ? 1.0f : 0.0f) >= 0.5f;
+        return store(result,
+                     k.mix(first.toBool() ? 1.0f : 0.0f, second.toBool() ? 1.0f : 0.0f) >= 0.5f);
     default:
-        return QVariant();
+        result = QVariant();
     }
 }

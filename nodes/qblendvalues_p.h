@@ -17,5 +17,8 @@
 // Blends two values of one property by a weight strictly between 0 and 1; the first value's
 // type chooses the rule. Returns an invalid QVariant for a type without a rule.
 QVariant blendValues(const QVariant &first, const QVariant &second, qreal weight);
+// The same blend, written into result; result may be first or second.
+void blendValuesInto(QVariant &result, const QVariant &first, const QVariant &second,
+                     qreal weight);
 
 #endif // QBLENDVALUES_P_H

@@ -189,6 +189,15 @@ void tst_BlendValues::rules()
     const QVariant result = blendValues(first, second, weight);
     QVERIFY2(identical(result, expected),
              qPrintable(QDebug::toString(result) + " != " + QDebug::toString(expected)));
+
+    // Into a variant that holds the first value (its storage is reused when the type matches),
+    // and into one of another type.
+    QVariant into = first;
+    blendValuesInto(into, into, second, weight);
+    QVERIFY(identical(into, expected));
+    QVariant other = QStringList { QStringLiteral("a") };
+    blendValuesInto(other, first, second, weight);
+    QVERIFY(identical(other, expected));
 }
 
 void tst_BlendValues::nanWeight_data()
