@@ -175,8 +175,11 @@ bool QTimelineAnimationNode::resampleInPlace(const QQmlListReference &groups, qr
         const auto *group = static_cast<const QQuickKeyframeGroup *>(sampled.element);
         if (group->target() != sampled.target || group->property() != sampled.property)
             return false;
-        if (sampled.value)
-            *sampled.value = group->evaluate(frame);
+        if (!sampled.value)
+            continue;
+        if (sampled.key.object() != sampled.target)
+            return false; // the target died, and another object now lives at its address
+        *sampled.value = group->evaluate(frame);
     }
     return true;
 }
