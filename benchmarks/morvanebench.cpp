@@ -110,7 +110,8 @@ bool countInstructions(const QList<SceneSpec> &specs, const QString &valgrind, c
     QList<std::pair<SceneSpec, QProcess *>> running;
     const auto finish = [&](const std::pair<SceneSpec, QProcess *> &row) {
         QProcess *process = row.second;
-        process->waitForFinished(-1);
+        if (process->state() != QProcess::NotRunning)
+            process->waitForFinished(-1);
         QFile file(process->property("out").toString());
         const QRegularExpression totals(QStringLiteral("^(totals|summary): (\\d+)"),
                                         QRegularExpression::MultilineOption);
@@ -126,9 +127,21 @@ bool countInstructions(const QList<SceneSpec> &specs, const QString &valgrind, c
         }
         delete process;
     };
+    // Reaps whichever run ends first, so one long scene does not hold back the others.
+    const auto finishOne = [&] {
+        for (;;) {
+            for (qsizetype i = 0; i < running.size(); ++i) {
+                QProcess *process = running[i].second;
+                if (process->state() == QProcess::NotRunning || process->waitForFinished(50)) {
+                    finish(running.takeAt(i));
+                    return;
+                }
+            }
+        }
+    };
     for (const SceneSpec &spec : specs) {
         if (running.size() >= QThread::idealThreadCount())
-            finish(running.takeFirst());
+            finishOne();
         const int frames = qMax(4, 1024 / spec.count);
         const QString out = dir.filePath(spec.name().replace(QLatin1Char(':'), QLatin1Char('_')));
         auto *process = new QProcess;
