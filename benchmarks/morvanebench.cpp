@@ -53,25 +53,25 @@ struct Result
     double instructions = 0;
 };
 
-bool checked(const Scene &scene, int lastFrame, const SceneSpec &spec)
+bool checked(const Scene &scene, int lastFrame, const SceneSetup &setup)
 {
     QString failure;
     if (scene.check(frameAt(lastFrame), &failure))
         return true;
-    std::fprintf(stderr, "%s ends with wrong values: %s\n", qPrintable(spec.name()),
+    std::fprintf(stderr, "%s ends with wrong values: %s\n", qPrintable(setup.name()),
                  qPrintable(failure));
     return false;
 }
 
-bool timeScene(QQmlEngine &engine, const SceneSpec &spec, Result *result)
+bool timeScene(QQmlEngine &engine, const SceneSetup &setup, Result *result)
 {
     QString error;
-    const auto scene = Scene::create(engine, spec, &error);
+    const auto scene = Scene::create(engine, setup, &error);
     if (!scene) {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(spec.name()), qPrintable(error));
+        std::fprintf(stderr, "%s: %s\n", qPrintable(setup.name()), qPrintable(error));
         return false;
     }
-    const int frames = qMax(20, 40000 / spec.count);
+    const int frames = qMax(20, 40000 / setup.count);
     measuredFrames(*scene, 0, 10);
     std::vector<double> samples;
     int next = 10;
@@ -83,32 +83,32 @@ bool timeScene(QQmlEngine &engine, const SceneSpec &spec, Result *result)
     }
     std::nth_element(samples.begin(), samples.begin() + 4, samples.end());
     result->nanoseconds = samples[4];
-    return checked(*scene, next - 1, spec);
+    return checked(*scene, next - 1, setup);
 }
 
 // Child mode: runs one scene for callgrind, which counts only measuredFrames().
-int runRow(const SceneSpec &spec, int frames)
+int runRow(const SceneSetup &setup, int frames)
 {
     QQmlEngine engine;
     QString error;
-    const auto scene = Scene::create(engine, spec, &error);
+    const auto scene = Scene::create(engine, setup, &error);
     if (!scene) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
     runFrames(*scene, 0, 3);
     measuredFrames(*scene, 3, frames);
-    return checked(*scene, frames + 2, spec) ? 0 : 1;
+    return checked(*scene, frames + 2, setup) ? 0 : 1;
 }
 
 // Runs every scene in its own callgrind process, as many at a time as there are cores:
 // instruction counts do not depend on what else runs.
-bool countInstructions(const QList<SceneSpec> &specs, const QString &valgrind, const QDir &dir,
+bool countInstructions(const QList<SceneSetup> &setups, const QString &valgrind, const QDir &dir,
                        QMap<QString, Result> *results)
 {
     bool ok = true;
-    QList<std::pair<SceneSpec, QProcess *>> running;
-    const auto finish = [&](const std::pair<SceneSpec, QProcess *> &row) {
+    QList<std::pair<SceneSetup, QProcess *>> running;
+    const auto finish = [&](const std::pair<SceneSetup, QProcess *> &row) {
         QProcess *process = row.second;
         if (process->state() != QProcess::NotRunning)
             process->waitForFinished(-1);
@@ -139,11 +139,11 @@ bool countInstructions(const QList<SceneSpec> &specs, const QString &valgrind, c
             }
         }
     };
-    for (const SceneSpec &spec : specs) {
+    for (const SceneSetup &setup : setups) {
         if (running.size() >= QThread::idealThreadCount())
             finishOne();
-        const int frames = qMax(4, 1024 / spec.count);
-        const QString out = dir.filePath(spec.name().replace(QLatin1Char(':'), QLatin1Char('_')));
+        const int frames = qMax(4, 1024 / setup.count);
+        const QString out = dir.filePath(setup.name().replace(QLatin1Char(':'), QLatin1Char('_')));
         auto *process = new QProcess;
         process->setProperty("out", out);
         process->setProperty("frames", frames);
@@ -154,8 +154,8 @@ bool countInstructions(const QList<SceneSpec> &specs, const QString &valgrind, c
                                    QStringLiteral("--callgrind-out-file=") + out,
                                    QStringLiteral("--log-file=") + out + QStringLiteral(".log"),
                                    QCoreApplication::applicationFilePath(), QStringLiteral("--row"),
-                                   spec.name(), QStringLiteral("--frames"), QString::number(frames) });
-        running.append({ spec, process });
+                                   setup.name(), QStringLiteral("--frames"), QString::number(frames) });
+        running.append({ setup, process });
     }
     while (!running.isEmpty())
         finish(running.takeFirst());
@@ -196,42 +196,42 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     if (parser.isSet(rowOption)) {
-        SceneSpec spec;
-        if (!SceneSpec::parse(parser.value(rowOption), &spec))
+        SceneSetup setup;
+        if (!SceneSetup::parse(parser.value(rowOption), &setup))
             return 2;
-        return runRow(spec, parser.value(framesOption).toInt());
+        return runRow(setup, parser.value(framesOption).toInt());
     }
 
     const QString valgrind = parser.isSet(noCallgrind)
             ? QString()
             : QStandardPaths::findExecutable(QStringLiteral("valgrind"));
-    QList<SceneSpec> specs;
+    QList<SceneSetup> setups;
     for (Types types : { Types::Real, Types::Mixed }) {
         for (int count : { 16, 256, 2048 }) {
             for (Approach approach : { Approach::Direct, Approach::Hand, Approach::Tree,
                                        Approach::DeepTree, Approach::Floor })
-                specs.append({ approach, types, count });
+                setups.append({ approach, types, count });
         }
     }
 
     QQmlEngine engine;
     bool ok = true;
     QMap<QString, Result> results;
-    for (const SceneSpec &spec : specs)
-        ok = timeScene(engine, spec, &results[spec.name()]) && ok;
+    for (const SceneSetup &setup : setups)
+        ok = timeScene(engine, setup, &results[setup.name()]) && ok;
     const long long growth = heapGrowth(engine);
     QTemporaryDir dir;
     if (!valgrind.isEmpty())
-        ok = countInstructions(specs, valgrind, QDir(dir.path()), &results) && ok;
+        ok = countInstructions(setups, valgrind, QDir(dir.path()), &results) && ok;
 
     std::printf("| scene | types | N | ns/frame | instructions/frame | instructions/property/frame |\n"
                 "|---|---|---:|---:|---:|---:|\n");
-    for (const SceneSpec &spec : specs) {
-        const Result &result = results.value(spec.name());
-        const QStringList parts = spec.name().split(QLatin1Char(':'));
+    for (const SceneSetup &setup : setups) {
+        const Result &result = results.value(setup.name());
+        const QStringList parts = setup.name().split(QLatin1Char(':'));
         std::printf("| %s | %s | %d | %.0f | %.0f | %.0f |\n", qPrintable(parts[0]),
-                    qPrintable(parts[1]), spec.count, result.nanoseconds, result.instructions,
-                    result.instructions / spec.count);
+                    qPrintable(parts[1]), setup.count, result.nanoseconds, result.instructions,
+                    result.instructions / setup.count);
     }
 
     const bool counted = !valgrind.isEmpty();

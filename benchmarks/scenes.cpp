@@ -54,16 +54,16 @@ QString keyframeValue(const QString &type, int timeline, int index, int key)
 
 // Objects named prefix0, prefix1, ... holding the count properties p0, p1, ...; bound(index)
 // gives a property's binding, or an empty string for none.
-QString targets(const SceneSpec &spec, const QString &prefix,
+QString targets(const SceneSetup &setup, const QString &prefix,
                 const std::function<QString(int)> &bound = {})
 {
     QString text;
-    for (int first = 0; first < spec.count; first += PropertiesPerTarget) {
+    for (int first = 0; first < setup.count; first += PropertiesPerTarget) {
         text += QStringLiteral("    property QtObject %1%2: QtObject {\n").arg(prefix).arg(first / PropertiesPerTarget);
-        for (int index = first; index < qMin(spec.count, first + PropertiesPerTarget); ++index) {
+        for (int index = first; index < qMin(setup.count, first + PropertiesPerTarget); ++index) {
             const QString binding = bound ? bound(index) : QString();
             text += QStringLiteral("        property %1 p%2%3\n")
-                            .arg(typeOf(spec.types, index))
+                            .arg(typeOf(setup.types, index))
                             .arg(index)
                             .arg(binding.isEmpty() ? QString() : QStringLiteral(": ") + binding);
         }
@@ -72,13 +72,13 @@ QString targets(const SceneSpec &spec, const QString &prefix,
     return text;
 }
 
-QString timeline(const SceneSpec &spec, int number, const QString &prefix, bool enabled)
+QString timeline(const SceneSetup &setup, int number, const QString &prefix, bool enabled)
 {
     QString text = QStringLiteral("    Timeline {\n        id: tl%1; objectName: \"tl%1\"\n"
                                   "        startFrame: 0; endFrame: 100; enabled: %2\n")
                            .arg(number).arg(enabled ? "true" : "false");
-    for (int index = 0; index < spec.count; ++index) {
-        const QString type = typeOf(spec.types, index);
+    for (int index = 0; index < setup.count; ++index) {
+        const QString type = typeOf(setup.types, index);
         text += QStringLiteral("        KeyframeGroup { target: root.%1%2; property: \"p%3\"; "
                                "Keyframe { frame: 0; value: %4 } Keyframe { frame: 50; value: %5 } "
                                "Keyframe { frame: 100; value: %6 } }\n")
@@ -107,29 +107,29 @@ QString handBinding(Types types, int index)
     return QStringLiteral("Qt.vector3d(%1, %2, %3)").arg(mix(".x"), mix(".y"), mix(".z"));
 }
 
-QString document(const SceneSpec &spec)
+QString document(const SceneSetup &setup)
 {
     QString text = QStringLiteral("import QtQuick\nimport QtQuick.Timeline\nimport Morvane\n"
                                   "Item {\n    id: root\n    property real w: 0.5\n");
-    switch (spec.approach) {
+    switch (setup.approach) {
     case Approach::Direct:
-        text += targets(spec, QStringLiteral("t")) + timeline(spec, 0, QStringLiteral("t"), true);
+        text += targets(setup, QStringLiteral("t")) + timeline(setup, 0, QStringLiteral("t"), true);
         break;
     case Approach::Hand:
-        text += targets(spec, QStringLiteral("t"),
-                        [&spec](int index) { return handBinding(spec.types, index); });
-        text += targets(spec, QStringLiteral("pa")) + targets(spec, QStringLiteral("pb"));
-        text += timeline(spec, 0, QStringLiteral("pa"), true);
-        text += timeline(spec, 1, QStringLiteral("pb"), true);
+        text += targets(setup, QStringLiteral("t"),
+                        [&setup](int index) { return handBinding(setup.types, index); });
+        text += targets(setup, QStringLiteral("pa")) + targets(setup, QStringLiteral("pb"));
+        text += timeline(setup, 0, QStringLiteral("pa"), true);
+        text += timeline(setup, 1, QStringLiteral("pb"), true);
         break;
     case Approach::Floor:
     case Approach::Tree:
     case Approach::DeepTree: {
-        const int leaves = spec.approach == Approach::DeepTree ? 4 : 2;
-        text += targets(spec, QStringLiteral("t"));
+        const int leaves = setup.approach == Approach::DeepTree ? 4 : 2;
+        text += targets(setup, QStringLiteral("t"));
         for (int number = 0; number < leaves; ++number)
-            text += timeline(spec, number, QStringLiteral("t"), false);
-        if (spec.approach == Approach::Floor)
+            text += timeline(setup, number, QStringLiteral("t"), false);
+        if (setup.approach == Approach::Floor)
             break;
         for (int number = 0; number < leaves; ++number) {
             text += QStringLiteral("    TimelineAnimation { id: an%1; from: 0; to: 100; duration: 1000 }\n"
@@ -208,10 +208,10 @@ bool close(const QVariant &actual, const QVariant &expected)
 class QmlScene : public Scene
 {
 public:
-    QmlScene(std::unique_ptr<QObject> root, const SceneSpec &spec) : m_root(std::move(root))
+    QmlScene(std::unique_ptr<QObject> root, const SceneSetup &setup) : m_root(std::move(root))
     {
-        const int timelines = spec.approach == Approach::Direct ? 1
-                : spec.approach == Approach::DeepTree           ? 4
+        const int timelines = setup.approach == Approach::Direct ? 1
+                : setup.approach == Approach::DeepTree           ? 4
                                                                 : 2;
         for (int number = 0; number < timelines; ++number) {
             auto *timeline = m_root->findChild<QQuickTimeline *>(QStringLiteral("tl%1").arg(number));
@@ -220,12 +220,12 @@ public:
         }
         for (QTimelineAnimationNode *leaf : m_root->findChildren<QTimelineAnimationNode *>())
             m_leaves.push_back(leaf);
-        for (int index = 0; index < spec.count; ++index) {
+        for (int index = 0; index < setup.count; ++index) {
             QObject *target = m_root->property(
                     qPrintable(QStringLiteral("t%1").arg(index / PropertiesPerTarget))).value<QObject *>();
             m_targets.push_back(QQmlProperty(target, QStringLiteral("p%1").arg(index)));
         }
-        m_lastWins = spec.approach == Approach::Floor;
+        m_lastWins = setup.approach == Approach::Floor;
     }
 
     bool check(qreal frame, QString *failure) const override
@@ -296,13 +296,13 @@ public:
 
 } // namespace
 
-QString SceneSpec::name() const
+QString SceneSetup::name() const
 {
     return QStringLiteral("%1:%2:%3")
             .arg(approachNames[int(approach)], typeNames[int(types)]).arg(count);
 }
 
-bool SceneSpec::parse(const QString &text, SceneSpec *spec)
+bool SceneSetup::parse(const QString &text, SceneSetup *setup)
 {
     const QStringList parts = text.split(QLatin1Char(':'));
     if (parts.size() != 3)
@@ -311,30 +311,30 @@ bool SceneSpec::parse(const QString &text, SceneSpec *spec)
     const auto types = std::find(std::begin(typeNames), std::end(typeNames), parts[1]);
     if (approach == std::end(approachNames) || types == std::end(typeNames))
         return false;
-    spec->approach = Approach(approach - std::begin(approachNames));
-    spec->types = Types(types - std::begin(typeNames));
-    spec->count = parts[2].toInt();
-    return spec->count > 0;
+    setup->approach = Approach(approach - std::begin(approachNames));
+    setup->types = Types(types - std::begin(typeNames));
+    setup->count = parts[2].toInt();
+    return setup->count > 0;
 }
 
-std::unique_ptr<Scene> Scene::create(QQmlEngine &engine, const SceneSpec &spec, QString *error)
+std::unique_ptr<Scene> Scene::create(QQmlEngine &engine, const SceneSetup &setup, QString *error)
 {
     QQmlComponent component(&engine);
-    component.setData(document(spec).toUtf8(), QUrl(QStringLiteral("scene.qml")));
+    component.setData(document(setup).toUtf8(), QUrl(QStringLiteral("scene.qml")));
     std::unique_ptr<QObject> root(component.create());
     if (!root) {
         *error = component.errorString();
         return nullptr;
     }
-    switch (spec.approach) {
+    switch (setup.approach) {
     case Approach::Direct:
     case Approach::Hand:
-        return std::make_unique<TimelineScene>(std::move(root), spec);
+        return std::make_unique<TimelineScene>(std::move(root), setup);
     case Approach::Tree:
     case Approach::DeepTree:
-        return std::make_unique<TreeScene>(std::move(root), spec);
+        return std::make_unique<TreeScene>(std::move(root), setup);
     case Approach::Floor:
-        return std::make_unique<FloorScene>(std::move(root), spec);
+        return std::make_unique<FloorScene>(std::move(root), setup);
     }
     return nullptr;
 }

@@ -14,14 +14,14 @@ class QQmlEngine;
 enum class Approach { Direct, Hand, Tree, DeepTree, Floor };
 enum class Types { Real, Mixed };
 
-struct SceneSpec
+struct SceneSetup
 {
     Approach approach;
     Types types;
     int count;
 
     QString name() const;
-    static bool parse(const QString &text, SceneSpec *spec);
+    static bool parse(const QString &text, SceneSetup *setup);
 };
 
 class Scene
@@ -32,7 +32,7 @@ public:
     // Whether every target holds what this approach must have written at the given frame.
     virtual bool check(qreal frame, QString *failure) const = 0;
 
-    static std::unique_ptr<Scene> create(QQmlEngine &engine, const SceneSpec &spec,
+    static std::unique_ptr<Scene> create(QQmlEngine &engine, const SceneSetup &setup,
                                          QString *error);
 };
 
