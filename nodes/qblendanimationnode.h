@@ -34,19 +34,14 @@ Q_SIGNALS:
 private Q_SLOTS:
     void handleInputFrameDataChanged();
 
-private:
-    bool refusesSource(const QBlendTreeNode *source, const char *name) const;
-    void replaceSource(QBlendTreeNode *&source, QBlendTreeNode *newSource,
-                       QMetaObject::Connection &feed, QMetaObject::Connection &watch,
-                       void (QBlendAnimationNode::*setter)(QBlendTreeNode *));
+protected:
+    void inputFrameDataChanged(QBlendTreeNode *input) override;
+    void inputDestroyed(QBlendTreeNode *input) override;
 
+private:
     QBlendTreeNode *m_source1 = nullptr;
     QBlendTreeNode *m_source2 = nullptr;
     qreal m_weight = 0.5;
-    QMetaObject::Connection m_source1Feed;
-    QMetaObject::Connection m_source2Feed;
-    QMetaObject::Connection m_source1Watch;
-    QMetaObject::Connection m_source2Watch;
 };
 
 #endif // QBLENDANIMATIONNODE_H

@@ -2,6 +2,12 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "qblendtreenode.h"
+#include "qframemixing_p.h"
+
+#include <QtCore/qpointer.h>
+#include <QtCore/qset.h>
+#include <QtCore/qthread.h>
+#include <QtQml/qqmlinfo.h>
 
 /*!
     \qmltype BlendTreeNode
@@ -34,8 +40,25 @@ QBlendTreeNode::QBlendTreeNode(QObject *parent)
 {
     // Made first, so a node writes its own output before any consumer of its frame data runs.
     connect(this, &QBlendTreeNode::frameDataChanged, this, &QBlendTreeNode::handleFrameDataChanged);
+    connect(this, &QBlendTreeNode::frameDataChanged, this, &QBlendTreeNode::notifyConsumers);
     connect(this, &QBlendTreeNode::outputEnabledChanged, this,
             &QBlendTreeNode::handleFrameDataChanged);
+}
+
+QBlendTreeNode::~QBlendTreeNode()
+{
+    // Consumers let go of this node while it is still a node. Whatever a consumer keeps, the
+    // edges go, and a consumer that deletes itself meanwhile removes its own.
+    while (!m_consumers.isEmpty()) {
+        const QPointer<QBlendTreeNode> consumer = m_consumers.constFirst();
+        QBlendTreeNode *const address = consumer.data();
+        consumer->inputDestroyed(this);
+        if (consumer)
+            consumer->m_inputs.removeAll(this);
+        m_consumers.removeAll(address);
+    }
+    for (QBlendTreeNode *input : std::as_const(m_inputs))
+        input->m_consumers.removeOne(this);
 }
 
 QHash<QQmlProperty, QVariant> &QBlendTreeNode::frameData()
@@ -59,6 +82,11 @@ void QBlendTreeNode::setOutputEnabled(bool enabled)
 
 void QBlendTreeNode::handleFrameDataChanged()
 {
+    writeOutput();
+}
+
+void QBlendTreeNode::writeOutput()
+{
     if (!m_outputEnabled)
         return;
     // A write can run bindings that make this node replace its table; the local copy keeps the
@@ -66,4 +94,121 @@ void QBlendTreeNode::handleFrameDataChanged()
     const QHash<QQmlProperty, QVariant> frameData = m_frameData;
     for (auto it = frameData.cbegin(), end = frameData.cend(); it != end; ++it)
         it.key().write(it.value());
+}
+
+void QBlendTreeNode::notifyConsumers()
+{
+    // A consumer may change the tree or delete nodes while it recomputes.
+    const QList<QBlendTreeNode *> consumers = m_consumers;
+    for (QBlendTreeNode *consumer : consumers) {
+        if (m_consumers.contains(consumer))
+            consumer->inputFrameDataChanged(this);
+    }
+}
+
+namespace {
+
+// Whether adding the edge input -> node closes a cycle, that is whether node lies below input.
+// The walk goes down from input and up from node in turns, and stops as soon as either side
+// has nothing left to visit, so adding a node at either end of a long chain costs little.
+template<typename Below, typename Above>
+bool closesCycle(const QBlendTreeNode *input, const QBlendTreeNode *node, Below below, Above above)
+{
+    QList<const QBlendTreeNode *> down { input };
+    QList<const QBlendTreeNode *> up { node };
+    QSet<const QBlendTreeNode *> seenDown { input };
+    QSet<const QBlendTreeNode *> seenUp { node };
+    if (input == node)
+        return true;
+    while (!down.isEmpty() && !up.isEmpty()) {
+        const QBlendTreeNode *lower = down.takeLast();
+        for (const QBlendTreeNode *next : below(lower)) {
+            if (seenUp.contains(next))
+                return true;
+            if (!seenDown.contains(next)) {
+                seenDown.insert(next);
+                down.append(next);
+            }
+        }
+        const QBlendTreeNode *upper = up.takeLast();
+        for (const QBlendTreeNode *next : above(upper)) {
+            if (seenDown.contains(next))
+                return true;
+            if (!seenUp.contains(next)) {
+                seenUp.insert(next);
+                up.append(next);
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool QBlendTreeNode::refusesInput(const QBlendTreeNode *input, const QString &name) const
+{
+    if (!input)
+        return false;
+    if (input->thread() != thread()) {
+        qmlWarning(this).nospace().noquote()
+                << "refusing " << name << ": it lives in another thread than this node";
+        return true;
+    }
+    const auto below = [](const QBlendTreeNode *node) -> const QList<QBlendTreeNode *> & {
+        return node->m_inputs;
+    };
+    const auto above = [](const QBlendTreeNode *node) -> const QList<QBlendTreeNode *> & {
+        return node->m_consumers;
+    };
+    if (!closesCycle(input, this, below, above))
+        return false;
+    qmlWarning(this).nospace().noquote() << "refusing " << name
+                                         << ": the tree would contain a cycle";
+    return true;
+}
+
+void QBlendTreeNode::addInput(QBlendTreeNode *input)
+{
+    if (!input)
+        return;
+    m_inputs.append(input);
+    input->m_consumers.append(this);
+}
+
+void QBlendTreeNode::removeInput(QBlendTreeNode *input)
+{
+    if (!input || !m_inputs.removeOne(input))
+        return;
+    input->m_consumers.removeOne(this);
+}
+
+void QBlendTreeNode::inputFrameDataChanged(QBlendTreeNode *)
+{
+}
+
+void QBlendTreeNode::inputDestroyed(QBlendTreeNode *input)
+{
+    while (m_inputs.contains(input))
+        removeInput(input);
+}
+
+void QBlendTreeNode::takeFrameData(const QBlendTreeNode *input)
+{
+    if (input != this)
+        m_frameData = input ? input->m_frameData : QHash<QQmlProperty, QVariant>();
+}
+
+void QBlendTreeNode::blendFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
+                                    qreal weight)
+{
+    // Other nodes' tables are copied (one reference count each): what the inputs do during this
+    // pass cannot affect it. This node's own table is mixed where it stands.
+    using FrameData = QHash<QQmlProperty, QVariant>;
+    const auto copyOf = [this](const QBlendTreeNode *node) {
+        return node && node != this ? node->m_frameData : FrameData();
+    };
+    const FrameData firstCopy = copyOf(first);
+    const FrameData secondCopy = copyOf(second);
+    QFrameMixing::blend(m_frameData, first == this ? m_frameData : firstCopy,
+                        second == this ? m_frameData : secondCopy, weight);
 }

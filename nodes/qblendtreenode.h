@@ -23,6 +23,7 @@ class MORVANE_EXPORT QBlendTreeNode : public QObject
 
 public:
     explicit QBlendTreeNode(QObject *parent = nullptr);
+    ~QBlendTreeNode() override;
 
     QHash<QQmlProperty, QVariant> &frameData();
 
@@ -43,6 +44,22 @@ protected:
         return node->m_frameData;
     }
 
+    // The edges of the tree. Every kind of node records its inputs here, so that the checks
+    // over the tree see the inputs of every kind of node. An input recorded twice (a node that
+    // is both inputs of a blend) is removed once per record.
+    bool refusesInput(const QBlendTreeNode *input, const QString &name) const;
+    void addInput(QBlendTreeNode *input);
+    void removeInput(QBlendTreeNode *input);
+    // Called after an input's frame data changed (and it wrote its own output), once per record.
+    virtual void inputFrameDataChanged(QBlendTreeNode *input);
+    // Called from a recorded input's destructor: the node lets go of every reference to it.
+    virtual void inputDestroyed(QBlendTreeNode *input);
+
+    // This node's frame data from its inputs, by the mixing rules every node shares. An input
+    // may be null (no frame data) or this node itself (its current frame data).
+    void takeFrameData(const QBlendTreeNode *input);
+    void blendFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second, qreal weight);
+
     // Subclasses replace the table as a whole, then emit frameDataChanged().
     QHash<QQmlProperty, QVariant> m_frameData;
     // Set when frameData() hands the table out: its holder may have changed it since, so a
@@ -50,7 +67,12 @@ protected:
     bool m_frameDataHandedOut = false;
 
 private:
+    void writeOutput();
+    void notifyConsumers();
+
     bool m_outputEnabled = false;
+    QList<QBlendTreeNode *> m_inputs;
+    QList<QBlendTreeNode *> m_consumers;
 };
 
 #endif // QBLENDTREENODE_H
