@@ -134,6 +134,7 @@ void tst_Dashboard::compareScenes()
 void tst_Dashboard::bootSweep()
 {
     // The sweep plays to frame 100 and back (ping-pong), then its onFinished sets "eco".
+    compareScenes();
     qreal highest = exported("needle", "rotation").toReal();
     while (m_exported->rootObject()->property("state").toString().isEmpty()) {
         step(1);
