@@ -42,7 +42,6 @@ private Q_SLOTS:
     void states();
 
 private:
-    std::unique_ptr<QQuickView> load(const QString &file);
     void step(int frames);
     void click(const char *button);
     QVariant exported(const char *item, const char *property) const;
@@ -54,7 +53,8 @@ private:
     std::unique_ptr<QQuickView> m_converted;
 };
 
-static constexpr struct {
+static constexpr struct
+{
     const char *item;
     const char *property;
 } animated[] = {
@@ -62,7 +62,7 @@ static constexpr struct {
     { "glow", "opacity" },    { "glow", "scale" },
 };
 
-std::unique_ptr<QQuickView> tst_Dashboard::load(const QString &file)
+static std::unique_ptr<QQuickView> load(const QString &file)
 {
     auto view = std::make_unique<QQuickView>();
     view->engine()->addImportPath(QStringLiteral(QML_DIR));
