@@ -5,6 +5,7 @@
 #include "qframemixing_p.h"
 
 #include <QtCore/qpointer.h>
+#include <QtCore/qlist.h>
 #include <QtCore/qset.h>
 #include <QtCore/qthread.h>
 #include <QtQml/qqmlinfo.h>
@@ -45,8 +46,34 @@ QBlendTreeNode::QBlendTreeNode(QObject *parent)
             &QBlendTreeNode::handleFrameDataChanged);
 }
 
+namespace {
+
+// A change of frame data travels up the tree depth first. For the first levels it does so by
+// recursion, as a signal would; deeper, each level is queued on this thread's stack of
+// notifications and walked by the deepest caller still recursing, so a tree of any depth
+// propagates in bounded stack, in the same order.
+struct Notification
+{
+    QBlendTreeNode *input;
+    QList<QBlendTreeNode *> consumers;
+    qsizetype next;
+};
+constexpr int RecursionLimit = 64;
+thread_local int t_depth = 0;
+thread_local QList<Notification> t_notifications;
+
+} // namespace
+
 QBlendTreeNode::~QBlendTreeNode()
 {
+    // A queued notification from this node is dropped; t_depth is checked first because the
+    // list itself may be gone when a node is destroyed at the thread's exit.
+    if (t_depth > 0) {
+        for (Notification &notification : t_notifications) {
+            if (notification.input == this)
+                notification.input = nullptr;
+        }
+    }
     // Consumers let go of this node while it is still a node. Whatever a consumer keeps, the
     // edges go, and a consumer that deletes itself meanwhile removes its own.
     while (!m_consumers.isEmpty()) {
@@ -85,25 +112,78 @@ void QBlendTreeNode::handleFrameDataChanged()
     writeOutput();
 }
 
+bool QBlendTreeNode::fuzzyCompare(qreal first, qreal second)
+{
+    if (qIsFinite(first) && qIsFinite(second))
+        return qFuzzyCompare(first, second);
+    return first == second;
+}
+
 void QBlendTreeNode::writeOutput()
 {
     if (!m_outputEnabled)
         return;
-    // A write can run bindings that make this node replace its table; the local copy keeps the
-    // walked storage alive until the pass ends.
+    // A write that makes this node recompute and write again is a loop through the output, as
+    // a binding that changes what it depends on: the inner write is dropped, with one warning,
+    // and the properties keep what the outer write gives them.
+    if (m_writingOutput) {
+        if (!m_feedbackWarned) {
+            m_feedbackWarned = true;
+            qmlWarning(this) << "loop detected: writing the output changed this node's frame "
+                                "data, the new frame data is not written";
+        }
+        return;
+    }
+    // A write can run bindings that make this node replace its table or delete it; the local
+    // copies keep the walked storage alive until the pass ends.
     const QHash<QQmlProperty, QVariant> frameData = m_frameData;
-    for (auto it = frameData.cbegin(), end = frameData.cend(); it != end; ++it)
-        it.key().write(it.value());
+    const QList<QQmlProperty> order = m_frameOrder;
+    const QPointer<QBlendTreeNode> alive(this);
+    m_writingOutput = true;
+    qsizetype written = 0;
+    for (const QQmlProperty &key : order) {
+        const auto it = frameData.constFind(key);
+        if (it != frameData.cend()) {
+            key.write(it.value());
+            ++written;
+        }
+    }
+    // Keys that the order misses (a holder of frameData() edited the table, or a producer
+    // keeps no order) follow in the table's order.
+    if (written < frameData.size()) {
+        const QSet<QQmlProperty> ordered(order.cbegin(), order.cend());
+        for (auto it = frameData.cbegin(), end = frameData.cend(); it != end; ++it) {
+            if (!ordered.contains(it.key()))
+                it.key().write(it.value());
+        }
+    }
+    if (alive)
+        m_writingOutput = false;
 }
 
 void QBlendTreeNode::notifyConsumers()
 {
-    // A consumer may change the tree or delete nodes while it recomputes.
-    const QList<QBlendTreeNode *> consumers = m_consumers;
-    for (QBlendTreeNode *consumer : consumers) {
-        if (m_consumers.contains(consumer))
-            consumer->inputFrameDataChanged(this);
+    if (m_consumers.isEmpty())
+        return;
+    // A consumer may change the tree or delete nodes while it recomputes: the list is copied,
+    // and each consumer is checked before it is told.
+    t_notifications.append({ this, m_consumers, 0 });
+    if (t_depth >= RecursionLimit)
+        return;
+    const qsizetype bottom = t_notifications.size() - 1;
+    ++t_depth;
+    while (t_notifications.size() > bottom) {
+        Notification &top = t_notifications.last();
+        if (!top.input || top.next == top.consumers.size()) {
+            t_notifications.removeLast();
+            continue;
+        }
+        QBlendTreeNode *const input = top.input;
+        QBlendTreeNode *const consumer = top.consumers.at(top.next++);
+        if (input->m_consumers.contains(consumer))
+            consumer->inputFrameDataChanged(input);
     }
+    --t_depth;
 }
 
 namespace {
@@ -194,8 +274,10 @@ void QBlendTreeNode::inputDestroyed(QBlendTreeNode *input)
 
 void QBlendTreeNode::takeFrameData(const QBlendTreeNode *input)
 {
-    if (input != this)
-        m_frameData = input ? input->m_frameData : QHash<QQmlProperty, QVariant>();
+    if (input == this)
+        return;
+    m_frameData = input ? input->m_frameData : QHash<QQmlProperty, QVariant>();
+    m_frameOrder = input ? input->m_frameOrder : QList<QQmlProperty>();
 }
 
 void QBlendTreeNode::blendFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
@@ -207,8 +289,21 @@ void QBlendTreeNode::blendFrameData(const QBlendTreeNode *first, const QBlendTre
     const auto copyOf = [this](const QBlendTreeNode *node) {
         return node && node != this ? node->m_frameData : FrameData();
     };
+    using FrameOrder = QList<QQmlProperty>;
+    const auto orderOf = [this](const QBlendTreeNode *node) {
+        return node ? node->m_frameOrder : FrameOrder();
+    };
     const FrameData firstCopy = copyOf(first);
     const FrameData secondCopy = copyOf(second);
+    const FrameOrder firstOrder = orderOf(first);
+    const FrameOrder secondOrder = orderOf(second);
+    // Taken before the table is mixed, since it may be the first input. On the per-frame path
+    // the second input adds no key and the first's order is shared rather than copied.
+    const qsizetype firstSize = first == this ? m_frameData.size() : firstCopy.size();
     QFrameMixing::blend(m_frameData, first == this ? m_frameData : firstCopy,
                         second == this ? m_frameData : secondCopy, weight);
+    if (m_frameData.size() == firstSize)
+        m_frameOrder = firstOrder;
+    else
+        m_frameOrder = QFrameMixing::blendOrder(firstOrder, secondOrder);
 }

@@ -60,8 +60,15 @@ protected:
     void takeFrameData(const QBlendTreeNode *input);
     void blendFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second, qreal weight);
 
+    // Equal for a node's real-valued properties: within qFuzzyCompare's tolerance for finite
+    // values, identical otherwise, so that a step between infinities is a change.
+    static bool fuzzyCompare(qreal first, qreal second);
+
     // Subclasses replace the table as a whole, then emit frameDataChanged().
     QHash<QQmlProperty, QVariant> m_frameData;
+    // The table's keys in the order the output writes them; a producer that changes which keys
+    // the table holds sets it too. Keys it misses are written after it, in the table's order.
+    QList<QQmlProperty> m_frameOrder;
     // Set when frameData() hands the table out: its holder may have changed it since, so a
     // producer that updates the table in place must build it afresh (and clear the flag).
     bool m_frameDataHandedOut = false;
@@ -71,6 +78,8 @@ private:
     void notifyConsumers();
 
     bool m_outputEnabled = false;
+    bool m_writingOutput = false;
+    bool m_feedbackWarned = false;
     QList<QBlendTreeNode *> m_inputs;
     QList<QBlendTreeNode *> m_consumers;
 };

@@ -4,6 +4,10 @@
 #include "qframemixing_p.h"
 #include "qblendvalues_p.h"
 
+#include <QtCore/qset.h>
+
+#include <algorithm>
+
 namespace QFrameMixing {
 
 namespace {
@@ -86,6 +90,33 @@ void blend(FrameData &result, const FrameData &first, const FrameData &second, q
 {
     if (!blendInPlace(result, first, second, weight))
         result = blended(first, second, weight);
+}
+
+QList<QQmlProperty> blendOrder(const QList<QQmlProperty> &firstOrder,
+                               const QList<QQmlProperty> &secondOrder)
+{
+    QList<QQmlProperty> order = firstOrder;
+    const QSet<QQmlProperty> first(firstOrder.cbegin(), firstOrder.cend());
+    for (const QQmlProperty &key : secondOrder) {
+        if (!first.contains(key))
+            order.append(key);
+    }
+    return order;
+}
+
+QList<QQmlProperty> lastOccurrences(const QList<QQmlProperty> &keys)
+{
+    QList<QQmlProperty> order;
+    order.reserve(keys.size());
+    QSet<QQmlProperty> seen;
+    for (auto it = keys.crbegin(), end = keys.crend(); it != end; ++it) {
+        if (!seen.contains(*it)) {
+            seen.insert(*it);
+            order.append(*it);
+        }
+    }
+    std::reverse(order.begin(), order.end());
+    return order;
 }
 
 } // namespace QFrameMixing

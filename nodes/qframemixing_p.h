@@ -27,6 +27,15 @@ using FrameData = QHash<QQmlProperty, QVariant>;
 // blended by its type, one that only one of them holds keeps that value. result may be first.
 void blend(FrameData &result, const FrameData &first, const FrameData &second, qreal weight);
 
+// The write order of a blend whose second input holds keys that the first does not: the first
+// input's order, then the keys of the second's order that the first's does not hold.
+QList<QQmlProperty> blendOrder(const QList<QQmlProperty> &firstOrder,
+                               const QList<QQmlProperty> &secondOrder);
+
+// The write order of properties written one after another in the order of keys, where a later
+// write of a property overrides the earlier ones: each key at its last occurrence.
+QList<QQmlProperty> lastOccurrences(const QList<QQmlProperty> &keys);
+
 } // namespace QFrameMixing
 
 #endif // QFRAMEMIXING_P_H

@@ -6,6 +6,8 @@
 
 #include "qblendtreenode.h"
 
+#include <QtCore/qpointer.h>
+#include <QtCore/qset.h>
 #include <QtQml/qqmllist.h>
 #include <QtQml/qqmlparserstatus.h>
 
@@ -50,27 +52,44 @@ protected:
     void componentComplete() override;
 
 private:
-    // What the last full sample found for one entry of the timeline's group list.
+    // What the last full sample found for one entry of the timeline's group list. The guards
+    // tell a dead element or target from a live one, since the timeline and the groups keep
+    // raw pointers to them.
     struct SampledGroup
     {
         QObject *element = nullptr;
+        QPointer<QObject> elementGuard;
         bool isGroup = false;
         QObject *target = nullptr;
+        QPointer<QObject> targetGuard;
         QString property;
         QQmlProperty key;
         QVariant *value = nullptr; // the key's value in the table, while the table is unchanged
     };
 
     void releaseAnimationTarget();
+    void takeRunningAnimation();
+    void warnIfSharedAnimation(QQuickTimelineAnimation *animation) const;
+    void warnIfTimelineEnabled();
+    void readBaseValues();
+    void handleDocumentCompleted();
     bool resampleInPlace(const QQmlListReference &groups, qreal frame);
     void resample(const QQmlListReference &groups, qreal frame);
+    const SampledGroup *sampledBefore(qsizetype index, const QObject *element,
+                                      QHash<const QObject *, qsizetype> &elements) const;
+    bool writableKey(const SampledGroup &sampled, const QVariant &value);
 
     QQuickTimelineAnimation *m_animation = nullptr;
     QQuickTimeline *m_timeline = nullptr;
     qreal m_currentFrame = -1.0;
     QMetaObject::Connection m_animationWatch;
     QMetaObject::Connection m_timelineWatch;
+    QMetaObject::Connection m_timelineEnabledWatch;
     QList<SampledGroup> m_sampledGroups;
+    QSet<std::pair<const QObject *, QString>> m_warnedGroups;
+    const QQuickTimeline *m_warnedEnabledTimeline = nullptr;
+    bool m_beingCreated = false;
+    bool m_beingDestroyed = false;
 };
 
 #endif // QTIMELINEANIMATIONNODE_H
