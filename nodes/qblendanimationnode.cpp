@@ -37,8 +37,9 @@
 /*!
     \qmlproperty real BlendAnimationNode::weight
 
-    The mix between the inputs: 0 stands for \l source1, 1 for \l source2. The default is
-    \c 0.5.
+    The mix between the inputs: 0 stands for \l source1, 1 for \l source2. Changes within
+    qFuzzyCompare's tolerance are ignored; a step between infinities is a change. The default
+    is \c 0.5.
 */
 
 
@@ -99,7 +100,7 @@ qreal QBlendAnimationNode::weight() const
 
 void QBlendAnimationNode::setWeight(qreal weight)
 {
-    if (qFuzzyCompare(m_weight, weight))
+    if (fuzzyCompare(m_weight, weight))
         return;
     m_weight = weight;
     Q_EMIT weightChanged();

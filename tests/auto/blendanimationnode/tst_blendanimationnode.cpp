@@ -5,6 +5,7 @@
 
 #include <qblendanimationnode.h>
 
+#include <QtCore/qthread.h>
 #include <QtGui/qcolor.h>
 #include <QtTest/qsignalspy.h>
 #include <QtTest/qtest.h>
@@ -20,6 +21,45 @@ class Target : public QObject
     Q_PROPERTY(QVariant r MEMBER m_r)
 
     QVariant m_p, m_q, m_r;
+};
+
+// Logs the order in which its properties are written.
+class WriteLog : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qreal a READ zero WRITE setA)
+    Q_PROPERTY(qreal b READ zero WRITE setB)
+    Q_PROPERTY(qreal c READ zero WRITE setC)
+    Q_PROPERTY(qreal d READ zero WRITE setD)
+    Q_PROPERTY(qreal e READ zero WRITE setE)
+    Q_PROPERTY(qreal f READ zero WRITE setF)
+
+public:
+    qreal zero() const { return 0; }
+    void setA(qreal) { log += u'a'; }
+    void setB(qreal) { log += u'b'; }
+    void setC(qreal) { log += u'c'; }
+    void setD(qreal) { log += u'd'; }
+    void setE(qreal) { log += u'e'; }
+    void setF(qreal) { log += u'f'; }
+
+    QString log;
+};
+
+// A producer that keeps its table in an order, as a leaf keeps its groups' order.
+class OrderedLeaf : public QBlendTreeNode
+{
+public:
+    void publish(const std::vector<std::pair<QQmlProperty, QVariant>> &entries)
+    {
+        m_frameData.clear();
+        m_frameOrder.clear();
+        for (const auto &[key, value] : entries) {
+            m_frameData.insert(key, value);
+            m_frameOrder.append(key);
+        }
+        Q_EMIT frameDataChanged();
+    }
 };
 
 // Tables in the data rows are written by property name; a null map stands for a null input.
@@ -48,6 +88,14 @@ private Q_SLOTS:
     void copyKeepsItsMix();
     void cyclesAreRefused_data();
     void cyclesAreRefused();
+    void nonFiniteWeights_data();
+    void nonFiniteWeights();
+    void deepChain_data();
+    void deepChain();
+    void inputFromAnotherThreadIsRefused();
+    void feedbackThroughTheOutputSettles();
+    void writeOrderFollowsTheInputs_data();
+    void writeOrderFollowsTheInputs();
 
 private:
     FrameData toFrameData(const Table &table)
@@ -420,6 +468,167 @@ void tst_BlendAnimationNode::cyclesAreRefused()
     leaf.publish(toFrameData({ { "p", 1.0 } }));
     QCOMPARE(top.count(), 1);
     QCOMPARE(toTable(nodes.back()->frameData()), (Table { { "p", 1.0 } }));
+}
+
+void tst_BlendAnimationNode::nonFiniteWeights_data()
+{
+    QTest::addColumn<qreal>("stored");
+    QTest::addColumn<qreal>("written");
+    QTest::addColumn<bool>("changes");
+
+    const qreal infinity = qInf();
+    QTest::newRow("infinity to minus infinity") << infinity << -infinity << true;
+    QTest::newRow("minus infinity to infinity") << -infinity << infinity << true;
+    QTest::newRow("infinity again") << infinity << infinity << false;
+    QTest::newRow("minus infinity again") << -infinity << -infinity << false;
+    QTest::newRow("infinity to the largest finite") << infinity << 1.7e308 << true;
+    QTest::newRow("finite to infinity") << 0.5 << infinity << true;
+}
+
+void tst_BlendAnimationNode::nonFiniteWeights()
+{
+    QFETCH(qreal, stored);
+    QFETCH(qreal, written);
+    QFETCH(bool, changes);
+
+    TestLeaf first;
+    TestLeaf second;
+    QBlendAnimationNode node;
+    node.setSource1(&first);
+    node.setSource2(&second);
+    first.publish(toFrameData({ { "p", 1.0 } }));
+    second.publish(toFrameData({ { "p", 2.0 } }));
+    node.setWeight(stored);
+    QSignalSpy weightSpy(&node, &QBlendAnimationNode::weightChanged);
+    QSignalSpy frameDataSpy(&node, &QBlendTreeNode::frameDataChanged);
+
+    node.setWeight(written);
+
+    QCOMPARE(weightSpy.count(), changes ? 1 : 0);
+    QCOMPARE(frameDataSpy.count(), changes ? 1 : 0);
+    QCOMPARE(node.weight(), changes ? written : stored);
+    QCOMPARE(toTable(node.frameData()).value("p").toDouble(), node.weight() <= 0 ? 1.0 : 2.0);
+}
+
+// Neither building nor propagating through a long chain depends on the depth beyond its length:
+// the cycle check walks from both ends, and a change climbs without a stack frame per level.
+void tst_BlendAnimationNode::deepChain_data()
+{
+    QTest::addColumn<bool>("fromTheTop");
+
+    QTest::newRow("built from the bottom") << false;
+    QTest::newRow("built from the top") << true;
+}
+
+void tst_BlendAnimationNode::deepChain()
+{
+    QFETCH(bool, fromTheTop);
+    const int depth = 20000;
+
+    TestLeaf leaf;
+    std::vector<std::unique_ptr<QBlendAnimationNode>> nodes(depth);
+    for (auto &node : nodes) {
+        node = std::make_unique<QBlendAnimationNode>();
+        node->setWeight(0);
+    }
+    // nodes[0] is the top; nodes[i] takes nodes[i + 1] as its first input.
+    for (int n = 0; n < depth; ++n) {
+        const int i = fromTheTop ? n : depth - 1 - n;
+        QBlendTreeNode *input = i == depth - 1 ? static_cast<QBlendTreeNode *>(&leaf) : nodes[i + 1].get();
+        nodes[i]->setSource1(input);
+        QCOMPARE(nodes[i]->source1(), input);
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing source2: .* cycle"));
+    nodes.back()->setSource2(nodes.front().get());
+    QCOMPARE(nodes.back()->source2(), nullptr);
+
+    nodes.front()->setOutputEnabled(true);
+    leaf.publish(toFrameData({ { "p", 1.0 } }));
+    QCOMPARE(m_target.property("p").toDouble(), 1.0);
+    leaf.publish(toFrameData({ { "p", 2.0 }, { "q", 3.0 } }));
+    QCOMPARE(toTable(nodes.front()->frameData()), (Table { { "p", 2.0 }, { "q", 3.0 } }));
+    QCOMPARE(m_target.property("q").toDouble(), 3.0);
+}
+
+void tst_BlendAnimationNode::inputFromAnotherThreadIsRefused()
+{
+    QThread thread;
+    thread.start();
+    auto *leaf = new TestLeaf;
+    leaf->moveToThread(&thread);
+    QBlendAnimationNode node;
+    QSignalSpy spy(&node, &QBlendAnimationNode::source1Changed);
+
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("refusing source1: it lives in another thread"));
+    node.setSource1(leaf);
+
+    QCOMPARE(node.source1(), nullptr);
+    QCOMPARE(spy.count(), 0);
+    QMetaObject::invokeMethod(leaf, [leaf] { delete leaf; }, Qt::BlockingQueuedConnection);
+    thread.quit();
+    thread.wait();
+}
+
+// Inputs that animate the node's own weight: each write of the output would recompute the node
+// and write again. The loop stops at the first re-entry, with one warning.
+void tst_BlendAnimationNode::feedbackThroughTheOutputSettles()
+{
+    TestLeaf first;
+    TestLeaf second;
+    QBlendAnimationNode node;
+    node.setWeight(0.25);
+    node.setSource1(&first);
+    node.setSource2(&second);
+    const QQmlProperty weight(&node, "weight");
+    first.publish({ { weight, 1.0 } });
+    second.publish({ { weight, 0.0 } });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("loop detected: writing the output"));
+    QTest::failOnWarning(QRegularExpression("."));
+
+    node.setOutputEnabled(true);
+    QCOMPARE(node.weight(), 0.75);
+    for (int frame = 0; frame < 10; ++frame) {
+        first.publish({ { weight, 1.0 } });
+        QVERIFY(node.weight() == 0.25 || node.weight() == 0.75);
+    }
+}
+
+// The output writes what the first input orders first, then what only the second holds.
+void tst_BlendAnimationNode::writeOrderFollowsTheInputs_data()
+{
+    QTest::addColumn<qreal>("weight");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("first alone") << 0.0 << "fbd";
+    QTest::newRow("blend") << 0.5 << "fbdcae";
+    QTest::newRow("second alone") << 1.0 << "cadbe";
+}
+
+void tst_BlendAnimationNode::writeOrderFollowsTheInputs()
+{
+    QFETCH(qreal, weight);
+    QFETCH(QString, expected);
+
+    WriteLog target;
+    const auto ordered = [&target](const QString &names) {
+        std::vector<std::pair<QQmlProperty, QVariant>> entries;
+        for (const QChar name : names)
+            entries.emplace_back(QQmlProperty(&target, QString(name)), 1.0);
+        return entries;
+    };
+    OrderedLeaf first;
+    OrderedLeaf second;
+    QBlendAnimationNode node;
+    node.setWeight(weight);
+    node.setSource1(&first);
+    node.setSource2(&second);
+    first.publish(ordered("fbd"));
+    second.publish(ordered("cadbe"));
+
+    node.setOutputEnabled(true);
+
+    QCOMPARE(target.log, expected);
 }
 
 QTEST_MAIN(tst_BlendAnimationNode)
