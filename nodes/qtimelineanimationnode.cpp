@@ -320,8 +320,9 @@ bool QTimelineAnimationNode::writableKey(const SampledGroup &sampled, const QVar
     const std::pair<const QObject *, QString> cause(sampled.element, sampled.property);
     if (!m_warnedGroups.contains(cause)) {
         m_warnedGroups.insert(cause);
-        qmlWarning(this).nospace() << "a KeyframeGroup on " << sampled.target << " " << problem
-                                   << " \"" << sampled.property << "\"; it is left out";
+        qmlWarning(this).nospace().noquote()
+                << "a KeyframeGroup on " << sampled.target << " " << problem << " \""
+                << sampled.property << "\"; it is left out";
     }
     return false;
 }

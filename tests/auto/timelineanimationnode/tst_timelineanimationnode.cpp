@@ -39,6 +39,7 @@ private Q_SLOTS:
     void runningAnimationDrivesTheNode();
     void copyKeepsItsFrame();
     void timelineChangesTakeEffectAtTheNextFrame_data();
+    void groupsThatCannotWriteWarnOnce();
     void timelineChangesTakeEffectAtTheNextFrame();
 
 private:
@@ -107,6 +108,10 @@ void tst_TimelineAnimationNode::frameChanges_data()
     QTest::newRow("0 and -0") << 0.0 << -0.0 << false;
     QTest::newRow("0 and the smallest change") << 0.0 << 1e-300 << true;
     QTest::newRow("nan and nan") << qQNaN() << qQNaN() << true;
+    QTest::newRow("infinity and minus infinity") << qInf() << -qInf() << true;
+    QTest::newRow("minus infinity and infinity") << -qInf() << qInf() << true;
+    QTest::newRow("infinity and infinity") << qInf() << qInf() << false;
+    QTest::newRow("minus infinity and minus infinity") << -qInf() << -qInf() << false;
 }
 
 void tst_TimelineAnimationNode::frameChanges()
@@ -195,6 +200,9 @@ void tst_TimelineAnimationNode::animationTargetFollowsTheNode()
     QCOMPARE(second->target(), &node);
     QCOMPARE(first->target(), nullptr); // let go of, not left pointing at the node
 
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("the animation already drives another "
+                                            "TimelineAnimationNode: .* from now on this one"));
     otherNode.setAnimation(second);
     QCOMPARE(second->target(), &otherNode);
     node.setAnimation(nullptr); // no longer the target: left alone
@@ -323,6 +331,7 @@ void tst_TimelineAnimationNode::timelineChangesTakeEffectAtTheNextFrame()
     if (change == "property") {
         group->setProperty("width");
     } else if (change == "target") {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("has no property \"value\""));
         group->setTargetObject(&other);
     } else if (change == "add") {
         auto *added = new QQuickKeyframeGroup(timeline);
@@ -343,6 +352,30 @@ void tst_TimelineAnimationNode::timelineChangesTakeEffectAtTheNextFrame()
     names.sort();
     QCOMPARE(names, keys);
     QCOMPARE(node.frameData().value(key("colour")).value<QColor>(), QColor(100, 100, 100));
+}
+
+// A group that writes nothing says so, once, and is left out; the others are sampled.
+void tst_TimelineAnimationNode::groupsThatCannotWriteWarnOnce()
+{
+    auto *mistakes = child<QQuickTimeline>("mistakes");
+    QTimelineAnimationNode node;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("KeyframeGroup on .* has no property \"missing\""));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("KeyframeGroup on .* cannot write the read-only property \"fixed\""));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("KeyframeGroup on .* gives values of a type that cannot be written to \"label.pixelSize\""));
+    QTest::failOnWarning(QRegularExpression("."));
+
+    node.setTimeline(mistakes);
+    node.setAnimation(child<QQuickTimelineAnimation>("animation"));
+    node.setOutputEnabled(true);
+    for (qreal frame : { 10, 100 })
+        node.setCurrentFrame(frame);
+    node.setTimeline(child<QQuickTimeline>("timeline"));
+    node.setTimeline(mistakes);
+    node.frameData(); // the next frame samples afresh
+    node.setCurrentFrame(50);
+
+    QCOMPARE(node.frameData().keys(), QList<QQmlProperty> { key("value") });
+    QCOMPARE(m_root->property("value"), node.frameData().value(key("value")));
 }
 
 QTEST_MAIN(tst_TimelineAnimationNode)

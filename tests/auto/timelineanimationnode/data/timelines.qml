@@ -6,6 +6,8 @@ Item {
     property real value: -5
     property color colour: "black"
     property vector3d position
+    readonly property real fixed: 1
+    property font label
 
     Timeline {
         objectName: "timeline"
@@ -47,6 +49,28 @@ Item {
         KeyframeGroup {
             target: root; property: "value"
             Keyframe { frame: 100; value: 3 }
+        }
+    }
+
+    Timeline {
+        objectName: "mistakes"
+        startFrame: 0
+        endFrame: 100
+        KeyframeGroup {
+            target: root; property: "missing"
+            Keyframe { frame: 100; value: 1 }
+        }
+        KeyframeGroup {
+            target: root; property: "fixed"
+            Keyframe { frame: 100; value: 2 }
+        }
+        KeyframeGroup {
+            target: root; property: "label.pixelSize"
+            Keyframe { frame: 100; value: 30 }
+        }
+        KeyframeGroup {
+            target: root; property: "value"
+            Keyframe { frame: 100; value: 4 }
         }
     }
 
