@@ -59,8 +59,19 @@ struct Notification
     qsizetype next;
 };
 constexpr int RecursionLimit = 64;
+constexpr int MaxOutputReentry = 8;
 thread_local int t_depth = 0;
 thread_local QList<Notification> t_notifications;
+
+void writeUnordered(const QHash<QQmlProperty, QVariant> &frameData,
+                    const QList<QQmlProperty> &order)
+{
+    const QSet<QQmlProperty> ordered(order.cbegin(), order.cend());
+    for (auto it = frameData.cbegin(), end = frameData.cend(); it != end; ++it) {
+        if (!ordered.contains(it.key()))
+            it.key().write(it.value());
+    }
+}
 
 } // namespace
 
@@ -123,14 +134,16 @@ void QBlendTreeNode::writeOutput()
 {
     if (!m_outputEnabled)
         return;
-    // A write that makes this node recompute and write again is a loop through the output, as
-    // a binding that changes what it depends on: the inner write is dropped, with one warning,
-    // and the properties keep what the outer write gives them.
-    if (m_writingOutput) {
+    // A write may make this node recompute (a handler changes its weight), and the nested pass
+    // writes the new table, after which the outer pass has nothing left to write. A write that
+    // keeps doing so is a loop through the output, as a binding that changes what it depends
+    // on: beyond a few levels the nested write is dropped, with one warning, and the properties
+    // keep what the deepest pass gave them.
+    if (m_outputDepth > MaxOutputReentry) {
         if (!m_feedbackWarned) {
             m_feedbackWarned = true;
-            qmlWarning(this) << "loop detected: writing the output changed this node's frame "
-                                "data, the new frame data is not written";
+            qmlWarning(this) << "loop detected: writing the output keeps changing this node's "
+                                "frame data; the new frame data is not written";
         }
         return;
     }
@@ -139,26 +152,26 @@ void QBlendTreeNode::writeOutput()
     const QHash<QQmlProperty, QVariant> frameData = m_frameData;
     const QList<QQmlProperty> order = m_frameOrder;
     const QPointer<QBlendTreeNode> alive(this);
-    m_writingOutput = true;
+    const quint32 pass = ++m_outputPass;
+    ++m_outputDepth;
     qsizetype written = 0;
     for (const QQmlProperty &key : order) {
         const auto it = frameData.constFind(key);
-        if (it != frameData.cend()) {
-            key.write(it.value());
-            ++written;
-        }
+        if (it == frameData.cend())
+            continue;
+        key.write(it.value());
+        if (!alive)
+            return;
+        if (m_outputPass != pass)
+            break;
+        ++written;
     }
     // Keys that the order misses (a holder of frameData() edited the table, or a producer
     // keeps no order) follow in the table's order.
-    if (written < frameData.size()) {
-        const QSet<QQmlProperty> ordered(order.cbegin(), order.cend());
-        for (auto it = frameData.cbegin(), end = frameData.cend(); it != end; ++it) {
-            if (!ordered.contains(it.key()))
-                it.key().write(it.value());
-        }
-    }
+    if (m_outputPass == pass && written < frameData.size())
+        writeUnordered(frameData, order);
     if (alive)
-        m_writingOutput = false;
+        --m_outputDepth;
 }
 
 void QBlendTreeNode::notifyConsumers()

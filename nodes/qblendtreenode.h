@@ -78,8 +78,9 @@ private:
     void notifyConsumers();
 
     bool m_outputEnabled = false;
-    bool m_writingOutput = false;
     bool m_feedbackWarned = false;
+    int m_outputDepth = 0;
+    quint32 m_outputPass = 0;
     QList<QBlendTreeNode *> m_inputs;
     QList<QBlendTreeNode *> m_consumers;
 };

@@ -570,8 +570,8 @@ void tst_BlendAnimationNode::inputFromAnotherThreadIsRefused()
     thread.wait();
 }
 
-// Inputs that animate the node's own weight: each write of the output would recompute the node
-// and write again. The loop stops at the first re-entry, with one warning.
+// Inputs that animate the node's own weight: each write of the output recomputes the node and
+// writes again. The loop stops after a few levels, with one warning.
 void tst_BlendAnimationNode::feedbackThroughTheOutputSettles()
 {
     TestLeaf first;
@@ -587,7 +587,7 @@ void tst_BlendAnimationNode::feedbackThroughTheOutputSettles()
     QTest::failOnWarning(QRegularExpression("."));
 
     node.setOutputEnabled(true);
-    QCOMPARE(node.weight(), 0.75);
+    QVERIFY(node.weight() == 0.25 || node.weight() == 0.75);
     for (int frame = 0; frame < 10; ++frame) {
         first.publish({ { weight, 1.0 } });
         QVERIFY(node.weight() == 0.25 || node.weight() == 0.75);

@@ -9,6 +9,7 @@
 #include <QtCore/qpointer.h>
 #include <QtQml/qqmlcomponent.h>
 #include <QtQml/qqmlengine.h>
+#include <QtQuickTimeline/private/qquickkeyframe_p.h>
 #include <QtQuickTimeline/private/qquicktimeline_p.h>
 #include <QtQuickTimeline/private/qquicktimelineanimation_p.h>
 #include <QtTest/qsignalspy.h>
@@ -103,6 +104,9 @@ private Q_SLOTS:
     void animationTargetIsReleased_data();
     void animationTargetIsReleased();
     void deadTargetsInTables();
+    void deadTargetSetFromScript();
+    void deadGroupStillListed();
+    void dyingNodeTakesNoNewAnimation();
     void deletedDuringAFrame_data();
     void deletedDuringAFrame();
     void teardownInEveryOrder();
@@ -132,6 +136,8 @@ void tst_Lifetime::animationTargetIsReleased()
 
     if (how.endsWith("running"))
         scene.firstAnimation->start();
+    if (how == "replace")
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("already drives another"));
     if (how.startsWith("destroy"))
         delete scene.leaf1;
     else
@@ -155,6 +161,66 @@ void tst_Lifetime::deadTargetsInTables()
     QCOMPARE(scene.value(), 0.75 * 60 + 0.25 * 1600);
     scene.blend->setWeight(0);
     QCOMPARE(scene.value(), 60.0);
+}
+
+// A group keeps a raw pointer to a target set from script (a binding would clear it): the leaf
+// watches the targets it sampled and leaves a dead one out.
+void tst_Lifetime::deadTargetSetFromScript()
+{
+    Scene scene(m_engine);
+    QQmlComponent component(&m_engine);
+    component.setData("import QtQuick; Item {}", QUrl());
+    std::unique_ptr<QObject> item(component.create());
+    QVERIFY(item);
+    auto *group = qobject_cast<QQuickKeyframeGroup *>(QQmlListReference(scene.first, "keyframeGroups").at(1));
+    group->setTargetObject(item.get());
+    scene.frame(50);
+    QCOMPARE(item->property("x").toDouble(), 5.0);
+
+    item.reset();
+    scene.frame(60);
+    scene.frame(70);
+
+    QCOMPARE(scene.blend->frameData().size(), 2);
+    QCOMPARE(scene.value(), 0.5 * 70 + 0.5 * 1700);
+}
+
+// The Timeline keeps listing a group destroyed after it was added from script.
+void tst_Lifetime::deadGroupStillListed()
+{
+    Scene scene(m_engine);
+    auto *group = new QQuickKeyframeGroup(scene.first);
+    group->setTargetObject(scene.box);
+    group->setProperty(QStringLiteral("z"));
+    QQmlListReference(scene.first, "keyframeGroups").append(group);
+    scene.frame(50);
+    QCOMPARE(scene.blend->frameData().size(), 4);
+
+    delete group;
+    scene.frame(60);
+    scene.frame(70);
+
+    QCOMPARE(scene.blend->frameData().size(), 3);
+    QCOMPARE(scene.value(), 0.5 * 70 + 0.5 * 1700);
+    QCOMPARE(scene.box->property("y").toDouble(), 14.0);
+    QCOMPARE(scene.box->property("x").toDouble(), 7.0);
+}
+
+// A handler on the animation's targetChanged(), which fires from the node's destructor, gives
+// the dying node another animation: the node does not take it.
+void tst_Lifetime::dyingNodeTakesNoNewAnimation()
+{
+    Scene scene(m_engine);
+    QTimelineAnimationNode *dying = scene.leaf1;
+    Hook hook(scene.firstAnimation, SIGNAL(targetChanged()),
+              [&] { dying->setAnimation(scene.secondAnimation); });
+
+    delete scene.leaf1;
+
+    QCOMPARE(scene.secondAnimation->target(), scene.leaf2.data());
+    scene.secondAnimation->start();
+    QTRY_VERIFY(!scene.secondAnimation->isRunning());
+    QCOMPARE(scene.leaf2->currentFrame(), 100.0);
 }
 
 void tst_Lifetime::deletedDuringAFrame_data()

@@ -57,6 +57,7 @@ private:
     void createHolder();
     void createBlend();
     void createLeaf();
+    void setAnimation(QTimelineAnimationNode *leaf, QQuickTimelineAnimation *animation);
     void destroySomething();
     void rebindSource();
     void setWeight();
@@ -163,7 +164,7 @@ void tst_RandomOperations::step()
         break;
     case 13:
         if (auto *leaf = pick(m_leaves))
-            leaf->setAnimation(m_random.bounded(4) ? pick(m_animations) : nullptr);
+            setAnimation(leaf, m_random.bounded(4) ? pick(m_animations) : nullptr);
         break;
     case 14:
         if (auto *animation = pick(m_animations))
@@ -197,10 +198,21 @@ void tst_RandomOperations::createLeaf()
 {
     auto *leaf = new QTimelineAnimationNode;
     leaf->setTimeline(pick(m_timelines));
-    leaf->setAnimation(pick(m_animations));
+    setAnimation(leaf, pick(m_animations));
     if (leaf->animation() && leaf->animation()->target() != leaf)
         m_failure = QStringLiteral("a new animation does not target its node");
     m_leaves.append(leaf);
+}
+
+// An animation that another node holds and is driven by moves to this node, with a warning.
+void tst_RandomOperations::setAnimation(QTimelineAnimationNode *leaf,
+                                        QQuickTimelineAnimation *animation)
+{
+    const auto *other = animation ? qobject_cast<QTimelineAnimationNode *>(animation->target())
+                                  : nullptr;
+    if (other && other != leaf && other->animation() == animation && leaf->animation() != animation)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("already drives another"));
+    leaf->setAnimation(animation);
 }
 
 QBlendTreeNode *tst_RandomOperations::pickNode()
@@ -284,7 +296,10 @@ void tst_RandomOperations::setWeight()
                                     [&emitted] { ++emitted; });
     node->setWeight(weight);
     disconnect(connection);
-    if (emitted != (qFuzzyCompare(before, weight) ? 0 : 1))
+    // Fuzzy between finite values; a step between infinities is a change, NaN always is.
+    const bool same = qIsFinite(before) && qIsFinite(weight) ? qFuzzyCompare(before, weight)
+                                                             : before == weight;
+    if (emitted != (same ? 0 : 1))
         m_failure = QStringLiteral("setWeight(%1) after %2 emitted %3 times")
                             .arg(weight).arg(before).arg(emitted);
 }
