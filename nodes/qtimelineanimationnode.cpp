@@ -170,7 +170,7 @@ void QTimelineAnimationNode::warnIfTimelineEnabled()
     QString name = context ? context->nameForObject(m_timeline) : QString();
     if (name.isEmpty())
         name = m_timeline->objectName();
-    qmlWarning(this).nospace() << "the Timeline " << name
+    qmlWarning(this).nospace().noquote() << "the Timeline " << name
                                << " is enabled: it writes the same properties as the tree, "
                                   "set its enabled to false";
 }

@@ -50,4 +50,74 @@ TestCase {
         scene.blend.weight = 0.25
         compare(scene.box.x, 30)
     }
+
+    Component {
+        id: enabledComponent
+
+        Item {
+            property alias node: node
+            Item { id: target }
+            Timeline {
+                id: designerTimeline
+                enabled: true
+                startFrame: 0; endFrame: 100
+                KeyframeGroup { target: target; property: "x"; Keyframe { frame: 100; value: 10 } }
+            }
+            TimelineAnimation { id: enabledAnimation; from: 0; to: 100; duration: 1000 }
+            TimelineAnimationNode { id: node; timeline: designerTimeline; animation: enabledAnimation }
+        }
+    }
+
+    function test_enabledTimelineIsNamed() {
+        ignoreWarning(/the Timeline designerTimeline is enabled: it writes the same properties as the tree, set its enabled to false/)
+        const scene = createTemporaryObject(enabledComponent, testCase)
+        verify(scene)
+        scene.node.currentFrame = 50
+        scene.node.timeline = null
+    }
+
+    Component {
+        id: lateComponent
+
+        Item {
+            id: scene
+            property bool assignOnCompletion
+            property alias node: node
+            property alias animation: lateAnimation
+            Item { id: lateTarget }
+            Timeline {
+                id: lateTimeline
+                startFrame: 0; endFrame: 100
+                KeyframeGroup { target: lateTarget; property: "x"; Keyframe { frame: 0; value: 0 } Keyframe { frame: 100; value: 100 } }
+            }
+            TimelineAnimation {
+                id: lateAnimation
+                from: 0; to: 100; duration: 400
+                loops: Animation.Infinite
+                running: true
+            }
+            TimelineAnimationNode { id: node; timeline: lateTimeline }
+            Component.onCompleted: if (assignOnCompletion) node.animation = lateAnimation
+        }
+    }
+
+    // An animation that already runs drives a node given it later, from where it stands.
+    function test_animationAssignedAfterItStarted_data() {
+        return [{ tag: "in Component.onCompleted", onCompletion: true },
+                { tag: "later", onCompletion: false }]
+    }
+
+    function test_animationAssignedAfterItStarted(data) {
+        const scene = createTemporaryObject(lateComponent, testCase, { assignOnCompletion: data.onCompletion })
+        verify(scene)
+        if (!data.onCompletion) {
+            wait(100)
+            scene.node.animation = scene.animation
+            verify(scene.node.currentFrame > 0)
+        }
+        verify(scene.animation.running)
+        compare(scene.animation.target, scene.node)
+        const seen = scene.node.currentFrame
+        tryVerify(() => scene.node.currentFrame !== seen && scene.node.currentFrame > 0)
+    }
 }
