@@ -354,8 +354,8 @@ void tst_Lifetime::reentrantChanges()
     QCOMPARE(parent.frameData(), freshParent.frameData());
 }
 
-// A change at the leaf reaches the root of a chain of 1,000 blend nodes. The stack that one
-// level takes is printed: the default 8 MiB stack ends at about 8 MiB / that depth.
+// A change at the leaf reaches the root of a chain of 1,000 blend nodes. The stack that the
+// climb takes is printed: it stops growing beyond the levels that recurse.
 void tst_Lifetime::deepChain()
 {
     constexpr int depth = 1000;
@@ -376,9 +376,8 @@ void tst_Lifetime::deepChain()
     leaf.publish({ { QQmlProperty(&target, "objectName"), QStringLiteral("deep") } });
 
     QCOMPARE(chain.back()->frameData().size(), 1);
-    const quintptr perLevel = (quintptr(&base) - deepest) / depth;
-    qInfo("stack per level: %u bytes; 8 MiB lasts about %u levels", unsigned(perLevel),
-          unsigned(8u * 1024 * 1024 / qMax<quintptr>(perLevel, 1)));
+    qInfo("stack taken by a change climbing %d levels: %u bytes", depth,
+          unsigned(quintptr(&base) - deepest));
     chain.clear(); // from the leaf up: each node's input dies first
 }
 
