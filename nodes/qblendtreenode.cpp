@@ -8,7 +8,9 @@
 #include <QtCore/qlist.h>
 #include <QtCore/qset.h>
 #include <QtCore/qthread.h>
+#include <QtCore/qvarlengtharray.h>
 #include <QtQml/qqmlinfo.h>
+#include <QtQml/private/qqmlproperty_p.h>
 
 /*!
     \qmltype BlendTreeNode
@@ -62,16 +64,6 @@ constexpr int RecursionLimit = 64;
 constexpr int MaxOutputReentry = 8;
 thread_local int t_depth = 0;
 thread_local QList<Notification> t_notifications;
-
-void writeUnordered(const QHash<QQmlProperty, QVariant> &frameData,
-                    const QList<QQmlProperty> &order)
-{
-    const QSet<QQmlProperty> ordered(order.cbegin(), order.cend());
-    for (auto it = frameData.cbegin(), end = frameData.cend(); it != end; ++it) {
-        if (!ordered.contains(it.key()))
-            it.key().write(it.value());
-    }
-}
 
 } // namespace
 
@@ -134,11 +126,9 @@ void QBlendTreeNode::writeOutput()
 {
     if (!m_outputEnabled)
         return;
-    // A write may make this node recompute (a handler changes its weight), and the nested pass
-    // writes the new table, after which the outer pass has nothing left to write. A write that
-    // keeps doing so is a loop through the output, as a binding that changes what it depends
-    // on: beyond a few levels the nested write is dropped, with one warning, and the properties
-    // keep what the deepest pass gave them.
+    // A write may make this node recompute and write again (a handler changes its weight). A
+    // write that keeps doing so is a loop through the output, as a binding that changes what it
+    // depends on: beyond a few levels the nested write is dropped, with one warning.
     if (m_outputDepth > MaxOutputReentry) {
         if (!m_feedbackWarned) {
             m_feedbackWarned = true;
@@ -148,30 +138,64 @@ void QBlendTreeNode::writeOutput()
         return;
     }
     // A write can run bindings that make this node replace its table or delete it; the local
-    // copies keep the walked storage alive until the pass ends.
+    // copy keeps the walked storage alive until the pass ends.
     const QHash<QQmlProperty, QVariant> frameData = m_frameData;
-    const QList<QQmlProperty> order = m_frameOrder;
-    const QPointer<QBlendTreeNode> alive(this);
-    const quint32 pass = ++m_outputPass;
-    ++m_outputDepth;
-    qsizetype written = 0;
-    for (const QQmlProperty &key : order) {
-        const auto it = frameData.constFind(key);
-        if (it == frameData.cend())
-            continue;
-        key.write(it.value());
-        if (!alive)
-            return;
-        if (m_outputPass != pass)
-            break;
-        ++written;
+    QVarLengthArray<FrameIterator, 64> writes(frameData.size());
+    if (!planWrites(frameData, writes.data())) {
+        makeWritePlan(frameData);
+        planWrites(frameData, writes.data());
     }
-    // Keys that the order misses (a holder of frameData() edited the table, or a producer
-    // keeps no order) follow in the table's order.
-    if (m_outputPass == pass && written < frameData.size())
-        writeUnordered(frameData, order);
+    const QPointer<QBlendTreeNode> alive(this);
+    ++m_outputDepth;
+    for (const FrameIterator &it : std::as_const(writes))
+        it.key().write(it.value());
     if (alive)
         --m_outputDepth;
+}
+
+// The per-frame path: the table is laid out as when the plan was made, so each entry goes to
+// its place among the writes without a lookup.
+bool QBlendTreeNode::planWrites(const QHash<QQmlProperty, QVariant> &frameData,
+                                FrameIterator *writes) const
+{
+    if (!m_frameOrder.isSharedWith(m_planOrder) || m_planLayout.size() != frameData.size())
+        return false;
+    qsizetype index = 0;
+    for (auto it = frameData.cbegin(), end = frameData.cend(); it != end; ++it, ++index) {
+        if (QQmlPropertyPrivate::get(it.key())
+            != QQmlPropertyPrivate::get(m_planLayout.at(index)))
+            return false;
+        writes[m_planRank.at(index)] = it;
+    }
+    return true;
+}
+
+// The keys in m_frameOrder come first, in that order; keys that it misses (a holder of
+// frameData() edited the table, or a producer keeps no order) follow in the table's order.
+void QBlendTreeNode::makeWritePlan(const QHash<QQmlProperty, QVariant> &frameData)
+{
+    QHash<QQmlProperty, qsizetype> ranks;
+    ranks.reserve(frameData.size());
+    for (const QQmlProperty &key : std::as_const(m_frameOrder)) {
+        if (frameData.contains(key) && !ranks.contains(key))
+            ranks.insert(key, ranks.size());
+    }
+    // Keys whose objects died compare equal: of those, one takes the ordered place.
+    QList<bool> taken(ranks.size(), false);
+    qsizetype unordered = ranks.size();
+    m_planOrder = m_frameOrder;
+    m_planLayout.clear();
+    m_planRank.clear();
+    m_planLayout.reserve(frameData.size());
+    m_planRank.reserve(frameData.size());
+    for (auto it = frameData.cbegin(), end = frameData.cend(); it != end; ++it) {
+        const auto rank = ranks.constFind(it.key());
+        const bool ordered = rank != ranks.cend() && !taken.at(rank.value());
+        if (ordered)
+            taken[rank.value()] = true;
+        m_planLayout.append(it.key());
+        m_planRank.append(ordered ? rank.value() : unordered++);
+    }
 }
 
 void QBlendTreeNode::notifyConsumers()

@@ -74,13 +74,21 @@ protected:
     bool m_frameDataHandedOut = false;
 
 private:
+    using FrameIterator = QHash<QQmlProperty, QVariant>::const_iterator;
     void writeOutput();
+    bool planWrites(const QHash<QQmlProperty, QVariant> &frameData, FrameIterator *writes) const;
+    void makeWritePlan(const QHash<QQmlProperty, QVariant> &frameData);
     void notifyConsumers();
 
     bool m_outputEnabled = false;
     bool m_feedbackWarned = false;
     int m_outputDepth = 0;
-    quint32 m_outputPass = 0;
+    // How the output writes the table in m_frameOrder: for each key in the table's own order
+    // (m_planLayout), its place among the writes. Valid while the table holds those very keys
+    // in that layout and m_frameOrder is still the list that the plan was made from.
+    QList<QQmlProperty> m_planOrder;
+    QList<QQmlProperty> m_planLayout;
+    QList<qsizetype> m_planRank;
     QList<QBlendTreeNode *> m_inputs;
     QList<QBlendTreeNode *> m_consumers;
 };
