@@ -327,7 +327,7 @@ void QBlendTreeNode::blendFrameData(const QBlendTreeNode *first, const QBlendTre
         return node && node != this ? node->m_frameData : FrameData();
     };
     using FrameOrder = QList<QQmlProperty>;
-    const auto orderOf = [this](const QBlendTreeNode *node) {
+    const auto orderOf = [](const QBlendTreeNode *node) {
         return node ? node->m_frameOrder : FrameOrder();
     };
     const FrameData firstCopy = copyOf(first);
