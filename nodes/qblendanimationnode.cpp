@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "qblendanimationnode.h"
+#include "qpropertymask_p.h"
 
 /*!
     \qmltype BlendAnimationNode
@@ -40,6 +41,15 @@
     The mix between the inputs: 0 stands for \l source1, 1 for \l source2. Changes within
     qFuzzyCompare's tolerance are ignored; a step between infinities is a change. The default
     is \c 0.5.
+*/
+
+/*!
+    \qmlproperty PropertyMask BlendAnimationNode::mask
+
+    The properties that are mixed; every other property is \l source1's at every weight, and
+    is left out where \l source1 lacks it. Setting the mask, and any change in it, recomputes
+    the node; a mask that is destroyed is cleared and recomputes nothing. The default is
+    \c null, which mixes every property.
 */
 
 
@@ -106,13 +116,34 @@ void QBlendAnimationNode::setWeight(qreal weight)
     Q_EMIT weightChanged();
 }
 
+QPropertyMask *QBlendAnimationNode::mask() const
+{
+    return m_mask;
+}
+
+void QBlendAnimationNode::setMask(QPropertyMask *mask)
+{
+    if (m_mask == mask)
+        return;
+    m_mask = mask;
+    reconnectMask(m_maskConnections, m_mask, this, [this] { handleInputFrameDataChanged(); },
+                  [this] {
+                      m_mask = nullptr;
+                      Q_EMIT maskChanged();
+                  });
+    handleInputFrameDataChanged();
+    Q_EMIT maskChanged();
+}
+
 void QBlendAnimationNode::handleInputFrameDataChanged()
 {
     if (m_weight <= 0)
         takeFrameData(m_source1);
+    else if (m_weight >= 1 && m_mask)
+        takeFrameData(m_source1, m_source2, m_mask);
     else if (m_weight >= 1)
         takeFrameData(m_source2);
     else
-        blendFrameData(m_source1, m_source2, m_weight);
+        blendFrameData(m_source1, m_source2, m_weight, m_mask);
     Q_EMIT frameDataChanged();
 }

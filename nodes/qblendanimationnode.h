@@ -5,6 +5,7 @@
 #define QBLENDANIMATIONNODE_H
 
 #include "qblendtreenode.h"
+#include "qpropertymask.h"
 
 class MORVANE_EXPORT QBlendAnimationNode : public QBlendTreeNode
 {
@@ -12,6 +13,7 @@ class MORVANE_EXPORT QBlendAnimationNode : public QBlendTreeNode
     Q_PROPERTY(QBlendTreeNode *source1 READ source1 WRITE setSource1 NOTIFY source1Changed FINAL)
     Q_PROPERTY(QBlendTreeNode *source2 READ source2 WRITE setSource2 NOTIFY source2Changed FINAL)
     Q_PROPERTY(qreal weight READ weight WRITE setWeight NOTIFY weightChanged FINAL)
+    Q_PROPERTY(QPropertyMask *mask READ mask WRITE setMask NOTIFY maskChanged FINAL)
     QML_NAMED_ELEMENT(BlendAnimationNode)
 
 public:
@@ -26,10 +28,14 @@ public:
     qreal weight() const;
     void setWeight(qreal weight);
 
+    QPropertyMask *mask() const;
+    void setMask(QPropertyMask *mask);
+
 Q_SIGNALS:
     void source1Changed();
     void source2Changed();
     void weightChanged();
+    void maskChanged();
 
 private Q_SLOTS:
     void handleInputFrameDataChanged();
@@ -42,6 +48,8 @@ private:
     QBlendTreeNode *m_source1 = nullptr;
     QBlendTreeNode *m_source2 = nullptr;
     qreal m_weight = 0.5;
+    QPropertyMask *m_mask = nullptr;
+    QList<QMetaObject::Connection> m_maskConnections;
 };
 
 #endif // QBLENDANIMATIONNODE_H

@@ -317,30 +317,60 @@ void QBlendTreeNode::takeFrameData(const QBlendTreeNode *input)
     m_frameOrder = input ? input->m_frameOrder : QList<QQmlProperty>();
 }
 
-void QBlendTreeNode::blendFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
-                                    qreal weight)
+// An input's table and write order for one mixing pass. Another node's table is copied (one
+// reference count): what the inputs do during the pass cannot affect it. This node's own table
+// is mixed where it stands; its order is copied before the table changes.
+class QBlendTreeNode::PassInput
 {
-    // Other nodes' tables are copied (one reference count each): what the inputs do during this
-    // pass cannot affect it. This node's own table is mixed where it stands.
     using FrameData = QHash<QQmlProperty, QVariant>;
-    const auto copyOf = [this](const QBlendTreeNode *node) {
-        return node && node != this ? node->m_frameData : FrameData();
-    };
-    using FrameOrder = QList<QQmlProperty>;
-    const auto orderOf = [](const QBlendTreeNode *node) {
-        return node ? node->m_frameOrder : FrameOrder();
-    };
-    const FrameData firstCopy = copyOf(first);
-    const FrameData secondCopy = copyOf(second);
-    const FrameOrder firstOrder = orderOf(first);
-    const FrameOrder secondOrder = orderOf(second);
-    // Taken before the table is mixed, since it may be the first input. On the per-frame path
-    // the second input adds no key and the first's order is shared rather than copied.
-    const qsizetype firstSize = first == this ? m_frameData.size() : firstCopy.size();
-    QFrameMixing::blend(m_frameData, first == this ? m_frameData : firstCopy,
-                        second == this ? m_frameData : secondCopy, weight);
-    if (m_frameData.size() == firstSize)
-        m_frameOrder = firstOrder;
-    else
-        m_frameOrder = QFrameMixing::blendOrder(firstOrder, secondOrder);
+
+public:
+    PassInput(const QBlendTreeNode *input, QBlendTreeNode *node)
+        : m_copy(input && input != node ? input->m_frameData : FrameData()),
+          m_table(input == node ? node->m_frameData : m_copy),
+          m_order(input ? input->m_frameOrder : QList<QQmlProperty>())
+    {
+    }
+
+    operator const FrameData &() const { return m_table; }
+    const QList<QQmlProperty> &order() const { return m_order; }
+
+private:
+    const FrameData m_copy;
+    const FrameData &m_table;
+    const QList<QQmlProperty> m_order;
+};
+
+// On the per-frame path the second input adds no key, and the first's order is shared rather
+// than copied.
+void QBlendTreeNode::takeOrder(bool secondAdded, const PassInput &first, const PassInput &second)
+{
+    m_frameOrder = secondAdded ? QFrameMixing::blendOrder(first.order(), second.order())
+                               : first.order();
+}
+
+void QBlendTreeNode::takeFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
+                                   const QPropertyMask *mask)
+{
+    const PassInput a(first, this);
+    const PassInput b(second, this);
+    takeOrder(QFrameMixing::take(m_frameData, a, b, mask), a, b);
+}
+
+void QBlendTreeNode::blendFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
+                                    qreal weight, const QPropertyMask *mask)
+{
+    const PassInput a(first, this);
+    const PassInput b(second, this);
+    takeOrder(QFrameMixing::blend(m_frameData, a, b, weight, mask), a, b);
+}
+
+void QBlendTreeNode::addFrameData(const QBlendTreeNode *base, const QBlendTreeNode *additive,
+                                  const QBlendTreeNode *reference, qreal weight,
+                                  const QPropertyMask *mask)
+{
+    const PassInput a(base, this);
+    QFrameMixing::add(m_frameData, a, PassInput(additive, this), PassInput(reference, this),
+                      weight, mask);
+    m_frameOrder = a.order();
 }

@@ -14,6 +14,8 @@
 // object and the property name, so two keys for one property of one object hash alike.
 #include <QtQml/qqmlproperty.h>
 
+class QPropertyMask;
+
 class MORVANE_EXPORT QBlendTreeNode : public QObject
 {
     Q_OBJECT
@@ -56,9 +58,15 @@ protected:
     virtual void inputDestroyed(QBlendTreeNode *input);
 
     // This node's frame data from its inputs, by the mixing rules every node shares. An input
-    // may be null (no frame data) or this node itself (its current frame data).
+    // may be null (no frame data) or this node itself (its current frame data). A mask confines
+    // the mixing to its properties, and keeps the first input's value for every other one.
     void takeFrameData(const QBlendTreeNode *input);
-    void blendFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second, qreal weight);
+    void takeFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
+                       const QPropertyMask *mask);
+    void blendFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second, qreal weight,
+                        const QPropertyMask *mask = nullptr);
+    void addFrameData(const QBlendTreeNode *base, const QBlendTreeNode *additive,
+                      const QBlendTreeNode *reference, qreal weight, const QPropertyMask *mask);
 
     // Equal for a node's real-valued properties: within qFuzzyCompare's tolerance for finite
     // values, identical otherwise, so that a step between infinities is a change.
@@ -75,6 +83,9 @@ protected:
 
 private:
     using FrameIterator = QHash<QQmlProperty, QVariant>::const_iterator;
+    class PassInput;
+
+    void takeOrder(bool secondAdded, const PassInput &first, const PassInput &second);
     void writeOutput();
     bool planWrites(const QHash<QQmlProperty, QVariant> &frameData, FrameIterator *writes) const;
     void makeWritePlan(const QHash<QQmlProperty, QVariant> &frameData);

@@ -28,6 +28,15 @@ struct Weight
 
     float mix(float a, float b) const { return iw * a + w * b; }
     double mix(double a, double b) const { return iW * a + W * b; }
+    // The base plus the scaled change from the reference to the additive value.
+    float add(float base, float additive, float reference) const
+    {
+        return base + w * (additive - reference);
+    }
+    double add(double base, double additive, double reference) const
+    {
+        return base + W * (additive - reference);
+    }
 
     float w;
     float iw;
@@ -61,23 +70,77 @@ QColor blendColor(const QColor &a, const QColor &b, const Weight &k)
                   channel(a.blue(), b.blue()), channel(a.alpha(), b.alpha()));
 }
 
+// Widths and heights in 64 bits: QRect's own int arithmetic can overflow at the extremes.
+float extent(int first, int last)
+{
+    return float(qint64(last) - first + 1);
+}
+
+QRect rectOf(int left, int top, int width, int height)
+{
+    return QRect(QPoint(left, top),
+                 QPoint(saturated(qint64(left) + width - 1), saturated(qint64(top) + height - 1)));
+}
+
 QRect blendRect(const QRect &a, const QRect &b, const Weight &k)
 {
-    // Widths and heights in 64 bits: QRect's own int arithmetic can overflow at the extremes.
-    const auto extent = [](int first, int last) { return float(qint64(last) - first + 1); };
     const auto field = [&k](float from, float to) { return truncated(k.mix(from, to)); };
     const int left = field(float(a.left()), float(b.left()));
     const int top = field(float(a.top()), float(b.top()));
     const int width = field(extent(a.left(), a.right()), extent(b.left(), b.right()));
     const int height = field(extent(a.top(), a.bottom()), extent(b.top(), b.bottom()));
-    return QRect(QPoint(left, top),
-                 QPoint(saturated(qint64(left) + width - 1), saturated(qint64(top) + height - 1)));
+    return rectOf(left, top, width, height);
 }
 
 QRectF blendRectF(const QRectF &a, const QRectF &b, const Weight &k)
 {
     return QRectF(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()), k.mix(a.width(), b.width()),
                   k.mix(a.height(), b.height()));
+}
+
+QColor addColor(const QColor &base, const QColor &additive, const QColor &reference,
+                const Weight &k)
+{
+    const auto channel = [&k](int b, int a, int r) {
+        return qBound(0, truncated(k.add(float(b), float(a), float(r))), 255);
+    };
+    return QColor(channel(base.red(), additive.red(), reference.red()),
+                  channel(base.green(), additive.green(), reference.green()),
+                  channel(base.blue(), additive.blue(), reference.blue()),
+                  channel(base.alpha(), additive.alpha(), reference.alpha()));
+}
+
+QRect addRect(const QRect &base, const QRect &additive, const QRect &reference, const Weight &k)
+{
+    const auto field = [&k](float b, float a, float r) { return truncated(k.add(b, a, r)); };
+    const auto width = [](const QRect &rect) { return extent(rect.left(), rect.right()); };
+    const auto height = [](const QRect &rect) { return extent(rect.top(), rect.bottom()); };
+    const int left = field(float(base.left()), float(additive.left()), float(reference.left()));
+    const int top = field(float(base.top()), float(additive.top()), float(reference.top()));
+    return rectOf(left, top, field(width(base), width(additive), width(reference)),
+                  field(height(base), height(additive), height(reference)));
+}
+
+QRectF addRectF(const QRectF &base, const QRectF &additive, const QRectF &reference,
+                const Weight &k)
+{
+    return QRectF(k.add(base.x(), additive.x(), reference.x()),
+                  k.add(base.y(), additive.y(), reference.y()),
+                  k.add(base.width(), additive.width(), reference.width()),
+                  k.add(base.height(), additive.height(), reference.height()));
+}
+
+// The change from the reference to the additive rotation, the shorter way round, scaled by
+// moving from the identity toward it (past it above 1), then applied after the base.
+QQuaternion addQuaternion(const QQuaternion &base, const QQuaternion &additive,
+                          const QQuaternion *reference, const Weight &k)
+{
+    QQuaternion change = reference ? reference->normalized().conjugated() * additive : additive;
+    if (change.scalar() < 0)
+        change = -change;
+    const QQuaternion scaled(k.iw + k.w * change.scalar(), k.w * change.x(), k.w * change.y(),
+                             k.w * change.z());
+    return (base * scaled.normalized()).normalized();
 }
 
 // Writes into the variant's own storage when it already holds the type, which spares creating
@@ -145,4 +208,71 @@ void blendValuesInto(QVariant &result, const QVariant &first, const QVariant &se
     default:
         result = QVariant();
     }
+}
+
+// Every value is read in full before result is written, so result may be one of them.
+void addValuesInto(QVariant &result, const QVariant &base, const QVariant &additive,
+                   const QVariant &reference, qreal weight)
+{
+    const Weight k(weight);
+    // A missing reference stands for a change of the additive value from zero.
+    const bool relative = !reference.isNull();
+    const auto read = [relative, &reference](auto zero) {
+        return relative ? qvariant_cast<decltype(zero)>(reference) : zero;
+    };
+    switch (base.metaType().id()) {
+    case QMetaType::QVector2D: {
+        const auto b = qvariant_cast<QVector2D>(base);
+        const auto a = qvariant_cast<QVector2D>(additive);
+        const auto r = read(QVector2D());
+        return store(result, QVector2D(k.add(b.x(), a.x(), r.x()), k.add(b.y(), a.y(), r.y())));
+    }
+    case QMetaType::QVector3D: {
+        const auto b = qvariant_cast<QVector3D>(base);
+        const auto a = qvariant_cast<QVector3D>(additive);
+        const auto r = read(QVector3D());
+        return store(result, QVector3D(k.add(b.x(), a.x(), r.x()), k.add(b.y(), a.y(), r.y()),
+                                       k.add(b.z(), a.z(), r.z())));
+    }
+    case QMetaType::QVector4D: {
+        const auto b = qvariant_cast<QVector4D>(base);
+        const auto a = qvariant_cast<QVector4D>(additive);
+        const auto r = read(QVector4D());
+        return store(result, QVector4D(k.add(b.x(), a.x(), r.x()), k.add(b.y(), a.y(), r.y()),
+                                       k.add(b.z(), a.z(), r.z()), k.add(b.w(), a.w(), r.w())));
+    }
+    case QMetaType::QQuaternion: {
+        const auto r = qvariant_cast<QQuaternion>(reference);
+        return store(result, addQuaternion(qvariant_cast<QQuaternion>(base),
+                                           qvariant_cast<QQuaternion>(additive),
+                                           relative ? &r : nullptr, k));
+    }
+    case QMetaType::QColor:
+        return store(result, addColor(qvariant_cast<QColor>(base), qvariant_cast<QColor>(additive),
+                                      read(QColor(0, 0, 0, 0)), k));
+    case QMetaType::Int:
+        return store(result, k.add(float(base.toInt()), float(additive.toInt()),
+                                   float(read(0))));
+    case QMetaType::Double:
+        return store(result, k.add(base.toDouble(), additive.toDouble(), read(0.0)));
+    case QMetaType::QRect:
+        return store(result, addRect(qvariant_cast<QRect>(base), qvariant_cast<QRect>(additive),
+                                     read(QRect(0, 0, 0, 0)), k));
+    case QMetaType::QRectF:
+        return store(result, addRectF(qvariant_cast<QRectF>(base),
+                                      qvariant_cast<QRectF>(additive), read(QRectF()), k));
+    case QMetaType::Float:
+        return store(result, k.add(base.toFloat(), additive.toFloat(), read(0.0f)));
+    default:
+        if (&result != &base)
+            result = base;
+    }
+}
+
+QVariant addValues(const QVariant &base, const QVariant &additive, const QVariant &reference,
+                   qreal weight)
+{
+    QVariant result;
+    addValuesInto(result, base, additive, reference, weight);
+    return result;
 }

@@ -21,4 +21,13 @@ QVariant blendValues(const QVariant &first, const QVariant &second, qreal weight
 void blendValuesInto(QVariant &result, const QVariant &first, const QVariant &second,
                      qreal weight);
 
+// Adds to base the change from reference to additive, scaled by a weight above 0; the base
+// value's type chooses the rule, and a type without one keeps the base value. A null
+// reference stands for zero (the identity for a quaternion): the additive value is the change.
+QVariant addValues(const QVariant &base, const QVariant &additive, const QVariant &reference,
+                   qreal weight);
+// The same addition, written into result; result may be any of the values.
+void addValuesInto(QVariant &result, const QVariant &base, const QVariant &additive,
+                   const QVariant &reference, qreal weight);
+
 #endif // QBLENDVALUES_P_H

@@ -3,6 +3,9 @@
 
 #include "qframemixing_p.h"
 #include "qblendvalues_p.h"
+#include "qpropertymask.h"
+
+#include <iterator>
 
 #include <QtCore/qset.h>
 
@@ -24,72 +27,147 @@ void mix(QVariant &result, const QVariant &first, const QVariant &second, qreal 
         blendValuesInto(result, first, second, weight);
 }
 
-// Inputs that animate the same properties usually lay their tables out alike, so each entry of
-// the first input is looked for at the same place in the second before it is looked up. The
-// result starts as a copy of the first input, which keeps its layout without hashing again.
-FrameData blended(const FrameData &first, const FrameData &second, qreal weight)
+// The layered value of one property, into result (which may be base): a null additive value
+// changes nothing, and a null reference value counts as none.
+void layer(QVariant &result, const QVariant &base, const QVariant &additive,
+           const QVariant *reference, qreal weight)
 {
-    FrameData result = first;
+    if (!additive.isNull())
+        addValuesInto(result, base, additive, reference ? *reference : QVariant(), weight);
+    else if (&result != &base)
+        result = base;
+}
+
+// Finds properties in a table, trying the entry after the last one found before hashing:
+// inputs that animate the same properties usually lay their tables out alike.
+class Finder
+{
+public:
+    explicit Finder(const FrameData &table) : m_table(table), m_next(table.cbegin()) { }
+
+    const QVariant *find(const QQmlProperty &key)
+    {
+        const auto end = m_table.cend();
+        const auto match = m_next != end && m_next.key() == key ? m_next : m_table.constFind(key);
+        if (match == end)
+            return nullptr;
+        m_next = std::next(match);
+        return &match.value();
+    }
+
+private:
+    const FrameData &m_table;
+    FrameData::const_iterator m_next;
+};
+
+// What becomes of the properties that only one input holds, inside the mask. Outside it, the
+// result holds the first input's properties only.
+struct Rules
+{
+    bool keepFirstOnly;
+    bool addSecondOnly;
+};
+
+// The one merge of two tables. table holds the first input's properties laid out as the first
+// input is: a copy of it (holdsFirst), or a table being updated where it stands. A property
+// that both inputs hold and the mask contains becomes op(value, first's, second's, key); every
+// other property of the first input keeps the first's value. Sets added when it inserts a
+// property that only the second input holds. Returns false, having changed values but not the
+// layout, when table is laid out otherwise than the first input.
+template<typename Op>
+bool mergeInto(FrameData &table, const FrameData &first, const FrameData &second,
+               const QPropertyMask *mask, Rules rules, bool holdsFirst, Op op, bool *added)
+{
+    Finder partners(second);
     qsizetype paired = 0;
-    auto other = second.cbegin();
-    for (auto it = result.begin(), end = result.end(); it != end; ++it) {
-        const auto match = other != second.cend() && other.key() == it.key()
-                ? other
-                : second.constFind(it.key());
-        if (match != second.cend()) {
-            mix(it.value(), it.value(), match.value(), weight);
+    QList<QQmlProperty> dropped;
+    auto from = first.cbegin();
+    for (auto it = table.begin(), end = table.end(); it != end; ++it, ++from) {
+        if (!(from.key() == it.key()))
+            return false;
+        const QVariant *partner = partners.find(it.key());
+        if (partner)
             ++paired;
-        }
-        if (other != second.cend())
-            ++other;
+        const bool inside = !mask || mask->contains(it.key());
+        if (inside && partner)
+            op(it.value(), from.value(), *partner, it.key());
+        else if (inside && !rules.keepFirstOnly)
+            dropped.append(it.key());
+        else if (!holdsFirst)
+            it.value() = from.value();
     }
-    if (paired == second.size())
-        return result;
+    for (const QQmlProperty &key : std::as_const(dropped))
+        table.remove(key);
+    if (!rules.addSecondOnly || paired == second.size())
+        return true;
     for (auto it = second.cbegin(), end = second.cend(); it != end; ++it) {
-        if (!first.contains(it.key()))
-            result.insert(it.key(), it.value());
+        if (!first.contains(it.key()) && (!mask || mask->contains(it.key()))) {
+            table.insert(it.key(), it.value());
+            *added = true;
+        }
     }
-    return result;
+    return true;
 }
 
-bool sameLayout(const FrameData &table, const FrameData &first, const FrameData &second)
+bool sameLayout(const FrameData &table, const FrameData &other)
 {
-    if (table.size() != first.size() || table.size() != second.size())
+    if (table.size() != other.size())
         return false;
-    for (auto it = table.cbegin(), a = first.cbegin(), b = second.cbegin(), end = table.cend();
-         it != end; ++it, ++a, ++b) {
-        if (!(a.key() == it.key()) || !(b.key() == it.key()))
+    for (auto it = table.cbegin(), o = other.cbegin(), end = table.cend(); it != end; ++it, ++o) {
+        if (!(o.key() == it.key()))
             return false;
     }
     return true;
 }
 
-// The per-frame path: when the result table is not shared and both inputs hold the same
-// properties laid out as the table is, the values are mixed into the table where they stand.
-// A mismatch found halfway leaves the table to be replaced whole by the caller, so when the
-// table is also the first input the layout is checked before any value changes.
-bool blendInPlace(FrameData &table, const FrameData &first, const FrameData &second,
-                  qreal weight)
+// The per-frame path updates the result where it stands when it is not shared and is laid out
+// as the first input is. Otherwise the result starts as a copy of the first input, which keeps
+// its layout without hashing again. When the result is the second input, a mismatch found
+// halfway would have changed it, so its layout is checked before any value changes.
+template<typename Op>
+bool merge(FrameData &result, const FrameData &first, const FrameData &second,
+           const QPropertyMask *mask, Rules rules, Op op)
 {
-    if (!table.isDetached() || (&table == &first && !sameLayout(table, first, second))
-        || table.size() != first.size() || table.size() != second.size())
-        return false;
-    auto a = first.cbegin();
-    auto b = second.cbegin();
-    for (auto it = table.begin(), end = table.end(); it != end; ++it, ++a, ++b) {
-        if (!(a.key() == it.key()) || !(b.key() == it.key()))
-            return false;
-        mix(it.value(), a.value(), b.value(), weight);
-    }
-    return true;
+    bool added = false;
+    const bool inPlace = result.isDetached() && result.size() == first.size()
+            && (&result != &second || &result == &first || sameLayout(result, first));
+    if (inPlace && mergeInto(result, first, second, mask, rules, &result == &first, op, &added))
+        return added;
+    FrameData table = first;
+    mergeInto(table, first, second, mask, rules, true, op, &added);
+    result = std::move(table);
+    return added;
 }
 
 } // namespace
 
-void blend(FrameData &result, const FrameData &first, const FrameData &second, qreal weight)
+bool blend(FrameData &result, const FrameData &first, const FrameData &second, qreal weight,
+           const QPropertyMask *mask)
 {
-    if (!blendInPlace(result, first, second, weight))
-        result = blended(first, second, weight);
+    return merge(result, first, second, mask, { true, true },
+          [weight](QVariant &value, const QVariant &a, const QVariant &b, const QQmlProperty &) {
+              mix(value, a, b, weight);
+          });
+}
+
+bool take(FrameData &result, const FrameData &first, const FrameData &second,
+          const QPropertyMask *mask)
+{
+    return merge(result, first, second, mask, { false, true },
+          [](QVariant &value, const QVariant &, const QVariant &b, const QQmlProperty &) {
+              value = b;
+          });
+}
+
+void add(FrameData &result, const FrameData &base, const FrameData &additive,
+         const FrameData &reference, qreal weight, const QPropertyMask *mask)
+{
+    Finder references(reference);
+    merge(result, base, additive, mask, { true, false },
+          [&references, weight](QVariant &value, const QVariant &b, const QVariant &a,
+                                const QQmlProperty &key) {
+              layer(value, b, a, references.find(key), weight);
+          });
 }
 
 QList<QQmlProperty> blendOrder(const QList<QQmlProperty> &firstOrder,

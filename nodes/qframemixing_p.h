@@ -16,16 +16,32 @@
 #include <QtCore/qvariant.h>
 #include <QtQml/qqmlproperty.h>
 
+class QPropertyMask;
+
 // The one place where frame data are mixed: every node that combines inputs calls these, so
 // the rules for each property (and for properties that only one input holds) are the same in
-// every node.
+// every node. With a mask, only the properties that it contains are mixed; every other
+// property is the first input's, and is left out where the first input lacks it. result may
+// be the first input. blend and take return whether the result holds properties that only the
+// second input holds (see blendOrder).
 namespace QFrameMixing {
 
 using FrameData = QHash<QQmlProperty, QVariant>;
 
 // first and second mixed at a weight strictly between 0 and 1: a property that both hold is
-// blended by its type, one that only one of them holds keeps that value. result may be first.
-void blend(FrameData &result, const FrameData &first, const FrameData &second, qreal weight);
+// blended by its type, one that only one of them holds keeps that value.
+bool blend(FrameData &result, const FrameData &first, const FrameData &second, qreal weight,
+           const QPropertyMask *mask = nullptr);
+
+// second in place of first inside the mask: what a blend at a weight of 1 is under a mask.
+bool take(FrameData &result, const FrameData &first, const FrameData &second,
+          const QPropertyMask *mask);
+
+// base plus weight (above 0) times the change of additive from reference, property by
+// property. Properties that the base lacks are left out; where the reference lacks a property,
+// the additive value is the change itself.
+void add(FrameData &result, const FrameData &base, const FrameData &additive,
+         const FrameData &reference, qreal weight, const QPropertyMask *mask = nullptr);
 
 // The write order of a blend whose second input holds keys that the first does not: the first
 // input's order, then the keys of the second's order that the first's does not hold.

@@ -1,8 +1,10 @@
 // Copyright (C) 2026 The Morvane Authors
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "qadditiveanimationnode.h"
 #include "qblendanimationnode.h"
 #include "qblendtreenode.h"
+#include "qpropertymask.h"
 #include "qtimelineanimationnode.h"
 
 #include <QtQml/qqml.h>
@@ -13,9 +15,11 @@
 MORVANE_EXPORT void qml_register_types_Morvane()
 {
     qmlRegisterModule("Morvane", 6, 0);
+    qmlRegisterTypesAndRevisions<QAdditiveAnimationNode>("Morvane", 6);
     qmlRegisterTypesAndRevisions<QBlendAnimationNode>("Morvane", 6);
     qmlRegisterTypesAndRevisions<QBlendTreeNode>("Morvane", 6);
     QMetaType::fromType<QObject *>().id();
+    qmlRegisterTypesAndRevisions<QPropertyMask>("Morvane", 6);
     qmlRegisterTypesAndRevisions<QTimelineAnimationNode>("Morvane", 6);
     qmlRegisterModule("Morvane", 6, 8);
 }
