@@ -209,7 +209,7 @@ int main(int argc, char *argv[])
     for (Types types : { Types::Real, Types::Mixed }) {
         for (int count : { 16, 256, 2048 }) {
             for (Approach approach : { Approach::Direct, Approach::Hand, Approach::Tree,
-                                       Approach::DeepTree, Approach::Floor })
+                                       Approach::DeepTree, Approach::Floor, Approach::Layer })
                 setups.append({ approach, types, count });
         }
     }
@@ -249,6 +249,20 @@ int main(int argc, char *argv[])
                         qPrintable(ratio(value("tree", count), value("hand", count))),
                         qPrintable(ratio(value("tree", count), value("floor", count))),
                         qPrintable(ratio(value("tree", count), value("tree", 256))));
+        }
+    }
+    std::printf("\nAn additive layer (a third leaf added over the two-leaf tree), by %s:\n\n"
+                "| types | N | layer/tree | added per property per frame |\n"
+                "|---|---:|---:|---:|\n", counted ? "instructions" : "wall time");
+    for (const char *types : { "real", "mix" }) {
+        for (int count : { 16, 256, 2048 }) {
+            const auto value = [&](const char *approach) {
+                const Result &result = results.value(QStringLiteral("%1:%2:%3").arg(approach, types).arg(count));
+                return (counted ? result.instructions : result.nanoseconds) / count;
+            };
+            std::printf("| %s | %d | %s | %.0f%s |\n", types, count,
+                        qPrintable(ratio(value("layer"), value("tree"))),
+                        value("layer") - value("tree"), counted ? "" : " ns");
         }
     }
     std::printf("\nHeap growth over 10,000 frames of tree:mix:256: %lld bytes\n", growth);

@@ -24,7 +24,7 @@ namespace {
 
 constexpr int PropertiesPerTarget = 16;
 
-const char *const approachNames[] = { "direct", "hand", "tree", "tree4", "floor" };
+const char *const approachNames[] = { "direct", "hand", "tree", "tree4", "floor", "layer" };
 const char *const typeNames[] = { "real", "mix" };
 
 QString typeOf(Types types, int index)
@@ -124,8 +124,11 @@ QString document(const SceneSetup &setup)
         break;
     case Approach::Floor:
     case Approach::Tree:
-    case Approach::DeepTree: {
-        const int leaves = setup.approach == Approach::DeepTree ? 4 : 2;
+    case Approach::DeepTree:
+    case Approach::Layer: {
+        const int leaves = setup.approach == Approach::DeepTree ? 4
+                : setup.approach == Approach::Layer            ? 3
+                                                                : 2;
         text += targets(setup, QStringLiteral("t"));
         for (int number = 0; number < leaves; ++number)
             text += timeline(setup, number, QStringLiteral("t"), false);
@@ -139,6 +142,10 @@ QString document(const SceneSetup &setup)
         if (leaves == 2) {
             text += QStringLiteral("    BlendAnimationNode { source1: leaf0; source2: leaf1; "
                                    "weight: 0.5; outputEnabled: true }\n");
+        } else if (leaves == 3) {
+            text += QStringLiteral("    BlendAnimationNode { id: low; source1: leaf0; source2: leaf1; weight: 0.5 }\n"
+                                   "    AdditiveAnimationNode { base: low; additive: leaf2; "
+                                   "outputEnabled: true }\n");
         } else {
             text += QStringLiteral("    BlendAnimationNode { id: low; source1: leaf0; source2: leaf1; weight: 0.5 }\n"
                                    "    BlendAnimationNode { id: high; source1: leaf2; source2: leaf3; weight: 0.5 }\n"
@@ -189,6 +196,24 @@ QVariant mean(const QVariantList &values)
     }
 }
 
+// The mean of the blended timelines with the layer's values added, as offsets from zero.
+QVariant layered(const QVariant &mean, const QVariant &offset)
+{
+    switch (mean.metaType().id()) {
+    case QMetaType::QColor: {
+        const QColor a = mean.value<QColor>();
+        const QColor b = offset.value<QColor>();
+        const auto channel = [](int x, int y) { return qBound(0, x + y, 255); };
+        return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()),
+                      channel(a.blue(), b.blue()), channel(a.alpha(), b.alpha()));
+    }
+    case QMetaType::QVector3D:
+        return mean.value<QVector3D>() + offset.value<QVector3D>();
+    default:
+        return mean.toDouble() + offset.toDouble();
+    }
+}
+
 bool close(const QVariant &actual, const QVariant &expected)
 {
     switch (expected.metaType().id()) {
@@ -212,6 +237,7 @@ public:
     {
         const int timelines = setup.approach == Approach::Direct ? 1
                 : setup.approach == Approach::DeepTree           ? 4
+                : setup.approach == Approach::Layer              ? 3
                                                                 : 2;
         for (int number = 0; number < timelines; ++number) {
             auto *timeline = m_root->findChild<QQuickTimeline *>(QStringLiteral("tl%1").arg(number));
@@ -226,6 +252,7 @@ public:
             m_targets.push_back(QQmlProperty(target, QStringLiteral("p%1").arg(index)));
         }
         m_lastWins = setup.approach == Approach::Floor;
+        m_layered = setup.approach == Approach::Layer;
     }
 
     bool check(qreal frame, QString *failure) const override
@@ -234,7 +261,10 @@ public:
             QVariantList values;
             for (const auto &groups : m_groups)
                 values.append(groups.at(index)->evaluate(frame));
-            const QVariant expected = m_lastWins ? values.last() : mean(values);
+            const QVariant offset = m_layered ? values.takeLast() : QVariant();
+            const QVariant expected = m_lastWins ? values.last()
+                    : m_layered                  ? layered(mean(values), offset)
+                                                 : mean(values);
             const QVariant actual = m_targets[index].read();
             if (!close(actual, expected)) {
                 *failure = QStringLiteral("p%1 is %2, not %3")
@@ -253,6 +283,7 @@ protected:
     std::vector<QTimelineAnimationNode *> m_leaves;
     std::vector<QQmlProperty> m_targets;
     bool m_lastWins = false;
+    bool m_layered = false;
 };
 
 class TimelineScene : public QmlScene
@@ -332,6 +363,7 @@ std::unique_ptr<Scene> Scene::create(QQmlEngine &engine, const SceneSetup &setup
         return std::make_unique<TimelineScene>(std::move(root), setup);
     case Approach::Tree:
     case Approach::DeepTree:
+    case Approach::Layer:
         return std::make_unique<TreeScene>(std::move(root), setup);
     case Approach::Floor:
         return std::make_unique<FloorScene>(std::move(root), setup);
