@@ -39,11 +39,39 @@ Item {
         source1: blend.input
         source2: leaf
         weight: root.width > 10 ? 0.25 : 0.75
-        outputEnabled: true
+        mask: boxMask
+        outputEnabled: false
         onWeightChanged: box.visible = true
+        onMaskChanged: box.visible = true
         onSource1Changed: box.visible = true
         onSource2Changed: box.visible = true
         onOutputEnabledChanged: box.visible = true
         onFrameDataChanged: box.visible = true
+    }
+
+    PropertyMask {
+        id: boxMask
+        targets: [box, root]
+        properties: ["x", "color"]
+        descendants: true
+        inverted: root.width > 10
+        onTargetsChanged: box.visible = true
+        onPropertiesChanged: box.visible = true
+        onDescendantsChanged: box.visible = true
+        onInvertedChanged: box.visible = true
+    }
+
+    AdditiveAnimationNode {
+        base: blend
+        additive: leaf
+        reference: null
+        weight: 1.5
+        mask: PropertyMask { targets: [box] }
+        outputEnabled: true
+        onBaseChanged: box.visible = true
+        onAdditiveChanged: box.visible = true
+        onReferenceChanged: box.visible = true
+        onWeightChanged: box.visible = true
+        onMaskChanged: box.visible = true
     }
 }
