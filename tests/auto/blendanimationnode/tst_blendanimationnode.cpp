@@ -1,7 +1,7 @@
 // Copyright (C) 2026 The Morvane Authors
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "testnodes.h"
+#include "testtables.h"
 
 #include <qblendanimationnode.h>
 
@@ -12,16 +12,6 @@
 
 #include <memory>
 #include <vector>
-
-class Target : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QVariant p MEMBER m_p)
-    Q_PROPERTY(QVariant q MEMBER m_q)
-    Q_PROPERTY(QVariant r MEMBER m_r)
-
-    QVariant m_p, m_q, m_r;
-};
 
 // Logs the order in which its properties are written.
 class WriteLog : public QObject
@@ -62,9 +52,6 @@ public:
     }
 };
 
-// Tables in the data rows are written by property name; a null map stands for a null input.
-using Table = QVariantMap;
-
 class tst_BlendAnimationNode : public QObject
 {
     Q_OBJECT
@@ -98,22 +85,9 @@ private Q_SLOTS:
     void writeOrderFollowsTheInputs();
 
 private:
-    FrameData toFrameData(const Table &table)
-    {
-        FrameData frameData;
-        for (auto it = table.cbegin(); it != table.cend(); ++it)
-            frameData.insert(QQmlProperty(&m_target, it.key()), it.value());
-        return frameData;
-    }
-    Table toTable(const FrameData &frameData)
-    {
-        Table table;
-        for (auto it = frameData.cbegin(); it != frameData.cend(); ++it)
-            table.insert(it.key().name(), it.value());
-        return table;
-    }
+    FrameData toFrameData(const Table &table) { return ::toFrameData(&m_target, table); }
 
-    Target m_target;
+    TableTarget m_target;
 };
 
 void tst_BlendAnimationNode::initialState()
@@ -207,11 +181,7 @@ void tst_BlendAnimationNode::merge()
 
     QCOMPARE(spy.count(), 1);
     const Table result = toTable(node.frameData());
-    QCOMPARE(result.keys(), expected.keys());
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        QCOMPARE(result.value(it.key()).metaType(), it.value().metaType());
-        QCOMPARE(result.value(it.key()), it.value());
-    }
+    QVERIFY2(sameTables(result, expected), qPrintable(QDebug::toString(result)));
 }
 
 void tst_BlendAnimationNode::limitsShareTheInputTable()
