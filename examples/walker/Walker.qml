@@ -7,7 +7,9 @@ import Morvane
 
 // A figure with three motions, idle, walk and run, each a Timeline played by its own
 // TimelineAnimation. Two BlendAnimationNodes mix them by the speed that the slider sets:
-// 0 is idle, 1 is walk, 2 is run, and a Behavior smooths every change of speed.
+// 0 is idle, 1 is walk, 2 is run, and a Behavior smooths every change of speed. Two layers
+// go on top, each on a switch: a wave that a PropertyMask confines to the front arm, and a
+// breathing cycle that an AdditiveAnimationNode adds to whatever the body does.
 Rectangle {
     id: root
 
@@ -15,10 +17,22 @@ Rectangle {
     property real smoothSpeed: speed
     property bool smoothing: true
     property bool playing: true
+    property bool waving: false
+    property bool breathing: false
+    property real waveWeight: waving ? 1 : 0
+    property real breathWeight: breathing ? 1 : 0
 
     Behavior on smoothSpeed {
         enabled: root.smoothing
         NumberAnimation { duration: 400; easing.type: Easing.InOutQuad }
+    }
+    Behavior on waveWeight {
+        enabled: root.smoothing
+        NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+    }
+    Behavior on breathWeight {
+        enabled: root.smoothing
+        NumberAnimation { duration: 300 }
     }
 
     width: 480
@@ -220,6 +234,41 @@ Rectangle {
         }
     }
 
+    // The front arm raised and waving, on a figure standing still: the mask lets only the arm
+    // through, so the legs keep walking.
+    Timeline {
+        id: wave
+        startFrame: 0; endFrame: 100
+        KeyframeGroup {
+            target: figure; property: "armFront"
+            Keyframe { frame: 0; value: -160 }
+            Keyframe { frame: 50; value: -115 }
+            Keyframe { frame: 100; value: -160 }
+        }
+        KeyframeGroup {
+            target: figure; property: "legFront"
+            Keyframe { frame: 0; value: 0 }
+            Keyframe { frame: 100; value: 0 }
+        }
+        KeyframeGroup {
+            target: figure; property: "legBack"
+            Keyframe { frame: 0; value: 0 }
+            Keyframe { frame: 100; value: 0 }
+        }
+    }
+
+    // Offsets from zero (no reference pose): the chest rises and swells, then settles.
+    Timeline {
+        id: breath
+        startFrame: 0; endFrame: 100
+        KeyframeGroup {
+            target: figure; property: "sway"
+            Keyframe { frame: 0; value: Qt.vector3d(0, 0, 0) }
+            Keyframe { frame: 50; value: Qt.vector3d(0, -8, 0.06) }
+            Keyframe { frame: 100; value: Qt.vector3d(0, 0, 0) }
+        }
+    }
+
     TimelineAnimation {
         id: idleCycle
         from: 0; to: 100; duration: 2400
@@ -239,9 +288,24 @@ Rectangle {
         running: root.playing
     }
 
+    TimelineAnimation {
+        id: waveCycle
+        from: 0; to: 100; duration: 800
+        loops: Animation.Infinite
+        running: root.playing
+    }
+    TimelineAnimation {
+        id: breathCycle
+        from: 0; to: 100; duration: 3000
+        loops: Animation.Infinite
+        running: root.playing
+    }
+
     TimelineAnimationNode { id: idleNode; timeline: idle; animation: idleCycle }
     TimelineAnimationNode { id: walkNode; timeline: walk; animation: walkCycle }
     TimelineAnimationNode { id: runNode; timeline: run; animation: runCycle }
+    TimelineAnimationNode { id: waveNode; timeline: wave; animation: waveCycle }
+    TimelineAnimationNode { id: breathNode; timeline: breath; animation: breathCycle }
 
     BlendAnimationNode {
         id: walkMix
@@ -250,9 +314,22 @@ Rectangle {
         weight: Math.min(1, Math.max(0, root.smoothSpeed))
     }
     BlendAnimationNode {
+        id: speedMix
         source1: walkMix
         source2: runNode
         weight: Math.min(1, Math.max(0, root.smoothSpeed - 1))
+    }
+    BlendAnimationNode {
+        id: waveMix
+        source1: speedMix
+        source2: waveNode
+        weight: root.waveWeight
+        mask: PropertyMask { targets: [figure]; properties: ["armFront"] }
+    }
+    AdditiveAnimationNode {
+        base: waveMix
+        additive: breathNode
+        weight: root.breathWeight
         outputEnabled: true
     }
 
@@ -294,6 +371,38 @@ Rectangle {
             x: slider.width - width; y: -22
             text: "run"
             color: "#6d6659"
+        }
+    }
+
+    component Switch: Rectangle {
+        id: toggle
+        property string label
+        property bool on
+        property color litColor
+        signal toggled()
+
+        width: 84; height: 28; radius: 14
+        color: on ? litColor : "#e4ded2"
+        Text {
+            anchors.centerIn: parent
+            text: toggle.label
+            color: toggle.on ? "white" : "#6d6659"
+        }
+        TapHandler {
+            onTapped: toggle.toggled()
+        }
+    }
+
+    Row {
+        x: 16; y: 16
+        spacing: 8
+        Switch {
+            label: "wave"; on: root.waving; litColor: figure.suit
+            onToggled: root.waving = !root.waving
+        }
+        Switch {
+            label: "breathe"; on: root.breathing; litColor: figure.suit
+            onToggled: root.breathing = !root.breathing
         }
     }
 }

@@ -13,12 +13,14 @@
 namespace ContactSheet {
 
 // Stops the animations and drives every leaf to one frame, so each cell shows a known pose.
-static QImage pose(QQuickView &view, qreal speed, qreal frame)
+static QImage pose(QQuickView &view, const Row &row, qreal frame)
 {
     QQuickItem *root = view.rootObject();
     root->setProperty("playing", false);
     root->setProperty("smoothing", false);
-    root->setProperty("speed", speed);
+    root->setProperty("speed", row.speed);
+    root->setProperty("waving", row.layers);
+    root->setProperty("breathing", row.layers);
     const auto leaves = root->findChildren<QTimelineAnimationNode *>();
     for (QTimelineAnimationNode *leaf : leaves)
         leaf->setCurrentFrame(frame);
@@ -29,7 +31,7 @@ static QImage pose(QQuickView &view, qreal speed, qreal frame)
 bool render(QQuickView &view, const QString &fileName)
 {
     QImage sheet(LabelWidth + CellWidth * int(Frames.size()),
-                 LabelHeight + CellHeight * int(Speeds.size()), QImage::Format_RGB32);
+                 LabelHeight + CellHeight * int(Rows.size()), QImage::Format_RGB32);
     sheet.fill(Qt::white);
     QPainter painter(&sheet);
     painter.setPen(QColor(0x3a, 0x36, 0x30));
@@ -37,14 +39,14 @@ bool render(QQuickView &view, const QString &fileName)
         painter.drawText(QRect(LabelWidth + column * CellWidth, 0, CellWidth, LabelHeight),
                          Qt::AlignCenter, QStringLiteral("frame %1").arg(Frames[column]));
     }
-    for (int row = 0; row < Speeds.size(); ++row) {
+    for (int row = 0; row < Rows.size(); ++row) {
         const int y = LabelHeight + row * CellHeight;
+        const QString label = Rows[row].layers ? QStringLiteral("speed %1\n+ wave\n+ breathing")
+                                               : QStringLiteral("speed %1");
         painter.drawText(QRect(0, y, LabelWidth, CellHeight), Qt::AlignCenter,
-                         QStringLiteral("speed %1").arg(Speeds[row]));
-        for (int column = 0; column < Frames.size(); ++column) {
-            painter.drawImage(LabelWidth + column * CellWidth, y,
-                              pose(view, Speeds[row], Frames[column]));
-        }
+                         label.arg(Rows[row].speed));
+        for (int column = 0; column < Frames.size(); ++column)
+            painter.drawImage(LabelWidth + column * CellWidth, y, pose(view, Rows[row], Frames[column]));
     }
     painter.end();
     return sheet.save(fileName);

@@ -10,7 +10,8 @@
 #include <QtTest/qtest.h>
 
 // Runs the walker example headless and checks its contact sheet for content: no cell is
-// blank, and the pose changes from speed to speed and from frame to frame.
+// blank, the pose changes from speed to speed and from frame to frame, and the layers raise
+// the walking figure's front arm.
 class tst_ContactSheet : public QObject
 {
     Q_OBJECT
@@ -20,6 +21,7 @@ private Q_SLOTS:
     void cellsAreNotBlank();
     void speedsDiffer();
     void framesDiffer();
+    void layersRaiseTheArm();
 
 private:
     QImage cell(int row, int column) const
@@ -38,6 +40,15 @@ private:
         return count;
     }
 
+    static int walkingRow(bool layers)
+    {
+        for (int row = 0; row < ContactSheet::Rows.size(); ++row) {
+            if (ContactSheet::Rows[row].speed == 1 && ContactSheet::Rows[row].layers == layers)
+                return row;
+        }
+        return -1;
+    }
+
     QTemporaryDir m_dir;
     QImage m_sheet;
 };
@@ -54,12 +65,12 @@ void tst_ContactSheet::initTestCase()
     QCOMPARE(m_sheet.width(),
              ContactSheet::LabelWidth + ContactSheet::CellWidth * int(ContactSheet::Frames.size()));
     QCOMPARE(m_sheet.height(),
-             ContactSheet::LabelHeight + ContactSheet::CellHeight * int(ContactSheet::Speeds.size()));
+             ContactSheet::LabelHeight + ContactSheet::CellHeight * int(ContactSheet::Rows.size()));
 }
 
 void tst_ContactSheet::cellsAreNotBlank()
 {
-    for (int row = 0; row < ContactSheet::Speeds.size(); ++row) {
+    for (int row = 0; row < ContactSheet::Rows.size(); ++row) {
         for (int column = 0; column < ContactSheet::Frames.size(); ++column) {
             const QImage image = cell(row, column);
             QSet<QRgb> colours;
@@ -74,18 +85,33 @@ void tst_ContactSheet::cellsAreNotBlank()
 
 void tst_ContactSheet::speedsDiffer()
 {
-    for (int row = 1; row < ContactSheet::Speeds.size(); ++row) {
+    for (int row = 1; row < ContactSheet::Rows.size() && !ContactSheet::Rows[row].layers; ++row) {
         QVERIFY2(differingPixels(cell(row - 1, 0), cell(row, 0)) > 500,
-                 qPrintable(QStringLiteral("speeds %1 and %2").arg(ContactSheet::Speeds[row - 1])
-                                    .arg(ContactSheet::Speeds[row])));
+                 qPrintable(QStringLiteral("speeds %1 and %2").arg(ContactSheet::Rows[row - 1].speed)
+                                    .arg(ContactSheet::Rows[row].speed)));
     }
 }
 
 void tst_ContactSheet::framesDiffer()
 {
-    const int walking = int(ContactSheet::Speeds.indexOf(1));
+    const int walking = walkingRow(false);
     QVERIFY(differingPixels(cell(walking, 0), cell(walking, 1)) > 500);
     QVERIFY(differingPixels(cell(walking, 0), cell(walking, 2)) > 500);
+}
+
+// The wave raises the front arm above the shoulders, where the walking figure has nothing.
+void tst_ContactSheet::layersRaiseTheArm()
+{
+    const int walking = walkingRow(false);
+    const int layered = walkingRow(true);
+    QVERIFY(layered >= 0);
+    const QRect raisedArm(90, 10, 60, 40);
+    for (int column = 0; column < ContactSheet::Frames.size(); ++column) {
+        const QImage plain = cell(walking, column);
+        const QImage layers = cell(layered, column);
+        QVERIFY2(differingPixels(plain.copy(raisedArm), layers.copy(raisedArm)) > 100,
+                 qPrintable(QStringLiteral("frame %1").arg(ContactSheet::Frames[column])));
+    }
 }
 
 QTEST_MAIN(tst_ContactSheet)
