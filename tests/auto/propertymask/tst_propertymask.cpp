@@ -6,7 +6,11 @@
 #include <qadditiveanimationnode.h>
 #include <qblendanimationnode.h>
 #include <qpropertymask.h>
+#include <qtimelineanimationnode.h>
 
+#include <QtCore/qpointer.h>
+#include <QtQml/qqmlcomponent.h>
+#include <QtQml/qqmlengine.h>
 #include <QtQuick/qquickitem.h>
 #include <QtTest/qsignalspy.h>
 #include <QtTest/qtest.h>
@@ -59,6 +63,8 @@ private Q_SLOTS:
     void changedWhileRunning();
     void destroyedTargetDropsOut();
     void destroyedMaskIsCleared();
+    void objectsDieInAnyOrder_data();
+    void objectsDieInAnyOrder();
 
 private:
     QObject *object(const QString &name)
@@ -389,6 +395,84 @@ void tst_PropertyMask::destroyedMaskIsCleared()
     QCOMPARE(toTable(blend.frameData()), (Table { { "arm.p", 1.0 }, { "leg.p", 0.0 } }));
     first.publish(toFrameData({ { "arm.p", 0.0 }, { "leg.p", 0.0 } }));
     QCOMPARE(toTable(blend.frameData()), (Table { { "arm.p", 1.0 }, { "leg.p", 1.0 } }));
+}
+
+void tst_PropertyMask::objectsDieInAnyOrder_data()
+{
+    QTest::addColumn<QStringList>("order");
+
+    QTest::newRow("the whole scene") << QStringList();
+    QTest::newRow("an animated target of the mask") << QStringList { "arm", "hand" };
+    QTest::newRow("the mask, then its target") << QStringList { "mask", "arm" };
+    QTest::newRow("the nodes, then the mask") << QStringList { "layer", "blend", "mask" };
+    QTest::newRow("the leaves, then a target") << QStringList { "walkNode", "waveNode", "hand" };
+}
+
+// A running scene of layers with masks and output on: destroying any of its objects, and
+// the frames after, neither crash nor touch freed memory.
+void tst_PropertyMask::objectsDieInAnyOrder()
+{
+    QFETCH(QStringList, order);
+
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Timeline
+        import Morvane
+        Item {
+            Item { id: arm; objectName: "arm"; Item { id: hand; objectName: "hand" } }
+            Item { id: leg; objectName: "leg" }
+            Timeline {
+                id: walk
+                KeyframeGroup { target: arm; property: "rotation"; Keyframe { frame: 100; value: 30 } }
+                KeyframeGroup { target: hand; property: "x"; Keyframe { frame: 100; value: 5 } }
+                KeyframeGroup { target: leg; property: "rotation"; Keyframe { frame: 100; value: 20 } }
+            }
+            Timeline {
+                id: wave
+                KeyframeGroup { target: arm; property: "rotation"; Keyframe { frame: 100; value: -150 } }
+                KeyframeGroup { target: hand; property: "x"; Keyframe { frame: 100; value: 9 } }
+            }
+            TimelineAnimation { id: walkAnimation; from: 0; to: 100; duration: 1000 }
+            TimelineAnimation { id: waveAnimation; from: 0; to: 100; duration: 1000 }
+            TimelineAnimationNode { objectName: "walkNode"; id: walkNode; timeline: walk; animation: walkAnimation }
+            TimelineAnimationNode { objectName: "waveNode"; id: waveNode; timeline: wave; animation: waveAnimation }
+            PropertyMask { id: mask; objectName: "mask"; targets: [arm, leg]; descendants: true }
+            BlendAnimationNode {
+                id: blend; objectName: "blend"
+                source1: walkNode; source2: waveNode; weight: 0.75; mask: mask
+            }
+            AdditiveAnimationNode {
+                objectName: "layer"
+                base: blend; additive: waveNode; reference: walkNode; weight: 0.5; mask: mask
+                outputEnabled: true
+            }
+        })",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    QList<QPointer<QTimelineAnimationNode>> leaves;
+    for (QTimelineAnimationNode *leaf : root->findChildren<QTimelineAnimationNode *>())
+        leaves.append(leaf);
+    const auto frame = [&leaves](qreal at) {
+        for (const QPointer<QTimelineAnimationNode> &leaf : std::as_const(leaves)) {
+            if (leaf)
+                leaf->setCurrentFrame(at);
+        }
+    };
+    frame(40);
+    // The leg is inside the mask, and only the walk animates it.
+    QVERIFY(qAbs(root->findChild<QObject *>("leg")->property("rotation").toDouble() - 8) < 1e-3);
+
+    for (const QString &name : order) {
+        delete root->findChild<QObject *>(name);
+        frame(50);
+        QCoreApplication::processEvents();
+        frame(60);
+    }
+    root.reset();
+    QCoreApplication::processEvents();
 }
 
 QTEST_MAIN(tst_PropertyMask)
