@@ -8,6 +8,9 @@
 
 #include <QtCore/qvariantmap.h>
 
+#include <utility>
+#include <vector>
+
 // An object with three properties of any type, for frame data written as tables.
 class TableTarget : public QObject
 {
@@ -17,6 +20,54 @@ class TableTarget : public QObject
     Q_PROPERTY(QVariant r MEMBER m_r)
 
     QVariant m_p, m_q, m_r;
+};
+
+// Logs the order in which its properties are written.
+class WriteLog : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qreal a READ zero WRITE setA)
+    Q_PROPERTY(qreal b READ zero WRITE setB)
+    Q_PROPERTY(qreal c READ zero WRITE setC)
+    Q_PROPERTY(qreal d READ zero WRITE setD)
+    Q_PROPERTY(qreal e READ zero WRITE setE)
+    Q_PROPERTY(qreal f READ zero WRITE setF)
+
+public:
+    qreal zero() const { return 0; }
+    void setA(qreal) { log += u'a'; }
+    void setB(qreal) { log += u'b'; }
+    void setC(qreal) { log += u'c'; }
+    void setD(qreal) { log += u'd'; }
+    void setE(qreal) { log += u'e'; }
+    void setF(qreal) { log += u'f'; }
+
+    // A table of the named properties in the order of names, for OrderedLeaf.
+    std::vector<std::pair<QQmlProperty, QVariant>> entries(const QString &names)
+    {
+        std::vector<std::pair<QQmlProperty, QVariant>> list;
+        for (const QChar name : names)
+            list.emplace_back(QQmlProperty(this, QString(name)), 1.0);
+        return list;
+    }
+
+    QString log;
+};
+
+// A producer that keeps its table in an order, as a leaf keeps its groups' order.
+class OrderedLeaf : public QBlendTreeNode
+{
+public:
+    void publish(const std::vector<std::pair<QQmlProperty, QVariant>> &entries)
+    {
+        m_frameData.clear();
+        m_frameOrder.clear();
+        for (const auto &[key, value] : entries) {
+            m_frameData.insert(key, value);
+            m_frameOrder.append(key);
+        }
+        Q_EMIT frameDataChanged();
+    }
 };
 
 // Frame data for a target's properties, written by property name.

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void cyclesAreRefused_data();
     void cyclesAreRefused();
     void feedsANodeAbove();
+    void writeOrderFollowsTheFirstInput_data();
+    void writeOrderFollowsTheFirstInput();
 
 private:
     FrameData toFrameData(const Table &table) { return ::toFrameData(&m_target, table); }
@@ -321,6 +323,53 @@ void tst_AdditiveAnimationNode::feedsANodeAbove()
     base.publish(toFrameData({ { "p", 2.0 } }));
 
     QCOMPARE(toTable(above.frameData()), (Table { { "p", 2.0 } }));
+}
+
+void tst_AdditiveAnimationNode::writeOrderFollowsTheFirstInput_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<qreal>("weight");
+    QTest::addColumn<QString>("expected");
+
+    // The first input holds f, b, d; the second c, a, d, b, e; the mask a, b and c.
+    QTest::newRow("a layer writes the base's properties in the base's order")
+            << "additive" << 1.0 << "fbd";
+    QTest::newRow("a masked layer too") << "masked additive" << 1.0 << "fbd";
+    QTest::newRow("a masked blend adds what the mask lets in after")
+            << "masked blend" << 0.5 << "fbdca";
+    QTest::newRow("a masked blend at 1 too") << "masked blend" << 1.0 << "fbdca";
+}
+
+void tst_AdditiveAnimationNode::writeOrderFollowsTheFirstInput()
+{
+    QFETCH(QString, node);
+    QFETCH(qreal, weight);
+    QFETCH(QString, expected);
+
+    WriteLog target;
+    OrderedLeaf first;
+    OrderedLeaf second;
+    QPropertyMask mask;
+    mask.setTargetList({ &target });
+    mask.setProperties({ "a", "b", "c" });
+    QAdditiveAnimationNode layer;
+    QBlendAnimationNode blend;
+    if (node == "masked blend") {
+        blend.setSource1(&first);
+        blend.setSource2(&second);
+        blend.setWeight(weight);
+        blend.setMask(&mask);
+    } else {
+        layer.setBase(&first);
+        layer.setAdditive(&second);
+        layer.setMask(node == "masked additive" ? &mask : nullptr);
+    }
+    first.publish(target.entries("fbd"));
+    second.publish(target.entries("cadbe"));
+
+    (node == "masked blend" ? static_cast<QBlendTreeNode &>(blend) : layer).setOutputEnabled(true);
+
+    QCOMPARE(target.log, expected);
 }
 
 QTEST_MAIN(tst_AdditiveAnimationNode)

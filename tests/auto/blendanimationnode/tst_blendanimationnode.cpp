@@ -13,45 +13,6 @@
 #include <memory>
 #include <vector>
 
-// Logs the order in which its properties are written.
-class WriteLog : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(qreal a READ zero WRITE setA)
-    Q_PROPERTY(qreal b READ zero WRITE setB)
-    Q_PROPERTY(qreal c READ zero WRITE setC)
-    Q_PROPERTY(qreal d READ zero WRITE setD)
-    Q_PROPERTY(qreal e READ zero WRITE setE)
-    Q_PROPERTY(qreal f READ zero WRITE setF)
-
-public:
-    qreal zero() const { return 0; }
-    void setA(qreal) { log += u'a'; }
-    void setB(qreal) { log += u'b'; }
-    void setC(qreal) { log += u'c'; }
-    void setD(qreal) { log += u'd'; }
-    void setE(qreal) { log += u'e'; }
-    void setF(qreal) { log += u'f'; }
-
-    QString log;
-};
-
-// A producer that keeps its table in an order, as a leaf keeps its groups' order.
-class OrderedLeaf : public QBlendTreeNode
-{
-public:
-    void publish(const std::vector<std::pair<QQmlProperty, QVariant>> &entries)
-    {
-        m_frameData.clear();
-        m_frameOrder.clear();
-        for (const auto &[key, value] : entries) {
-            m_frameData.insert(key, value);
-            m_frameOrder.append(key);
-        }
-        Q_EMIT frameDataChanged();
-    }
-};
-
 class tst_BlendAnimationNode : public QObject
 {
     Q_OBJECT
@@ -581,12 +542,7 @@ void tst_BlendAnimationNode::writeOrderFollowsTheInputs()
     QFETCH(QString, expected);
 
     WriteLog target;
-    const auto ordered = [&target](const QString &names) {
-        std::vector<std::pair<QQmlProperty, QVariant>> entries;
-        for (const QChar name : names)
-            entries.emplace_back(QQmlProperty(&target, QString(name)), 1.0);
-        return entries;
-    };
+    const auto ordered = [&target](const QString &names) { return target.entries(names); };
     OrderedLeaf first;
     OrderedLeaf second;
     QBlendAnimationNode node;
