@@ -3,6 +3,7 @@
 
 #include "qadditiveanimationnode.h"
 #include "qblendanimationnode.h"
+#include "qblendspacenode.h"
 #include "qblendtreenode.h"
 #include "qpropertymask.h"
 #include "qtimelineanimationnode.h"
@@ -17,6 +18,7 @@ MORVANE_EXPORT void qml_register_types_Morvane()
     qmlRegisterModule("Morvane", 6, 0);
     qmlRegisterTypesAndRevisions<QAdditiveAnimationNode>("Morvane", 6);
     qmlRegisterTypesAndRevisions<QBlendAnimationNode>("Morvane", 6);
+    qmlRegisterTypesAndRevisions<QBlendSpaceNode>("Morvane", 6);
     qmlRegisterTypesAndRevisions<QBlendTreeNode>("Morvane", 6);
     QMetaType::fromType<QObject *>().id();
     qmlRegisterTypesAndRevisions<QPropertyMask>("Morvane", 6);
