@@ -1,0 +1,642 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include "testnodes.h"
+
+#include <qblendanimationnode.h>
+#include <qblendspacenode.h>
+#include <qtimelineanimationnode.h>
+
+#include <QtCore/qabstractanimation.h>
+#include <QtCore/qpauseanimation.h>
+#include <QtCore/private/qabstractanimation_p.h>
+#include <QtQml/qqmlcomponent.h>
+#include <QtQml/qqmlengine.h>
+#include <QtQml/qqmlexpression.h>
+#include <QtQuickTimeline/private/qquicktimelineanimation_p.h>
+#include <QtTest/qsignalspy.h>
+#include <QtTest/qtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+// Moves every Qt animation by one fixed step per tick.
+class StepDriver : public QAnimationDriver
+{
+public:
+    static constexpr int Step = 16;
+
+    qint64 elapsed() const override { return m_elapsed; }
+    void tick()
+    {
+        m_elapsed += Step;
+        advance();
+    }
+
+private:
+    qint64 m_elapsed = 0;
+};
+
+class tst_BlendSpaceNode : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void initialState();
+    void sameAsBlendAnimationNode_data();
+    void sameAsBlendAnimationNode();
+    void onlyTheMixRecomputes();
+    void changesRecomputeAtOnce();
+    void sourceListedTwiceRecomputesOnce();
+    void phaseDrivesTheMixedLeaves();
+    void phaseCyclesInTheMixedLength();
+    void movingTheValueKeepsThePhase();
+    void seekingMovesTheMixedLeavesAtOnce();
+    void switchingOnTakesTheLeadingLeafsPhase();
+    void switchingOffLeavesTheLeaves();
+    void leavesWithoutDurationHoldThePhase();
+    void runningLeafAnimationWarnsOnce();
+    void listsOfDifferentLengths_data();
+    void listsOfDifferentLengths();
+    void lengthsMatchingAfterAnAssignmentDoNotWarn();
+    void cycleRefusesTheWholeAssignment_data();
+    void cycleRefusesTheWholeAssignment();
+    void destroyedSourceLeavesTheMix();
+    void nonFinitePhaseIsIgnored();
+
+private:
+    template<typename T>
+    T *child(const char *name) { return m_root->findChild<T *>(QString::fromLatin1(name)); }
+    QTimelineAnimationNode *leaf(int index)
+    {
+        const char *const names[] = { "leafA", "leafB", "leafC", "leafD" };
+        return child<QTimelineAnimationNode>(names[index]);
+    }
+    QVariant evaluate(const QString &script)
+    {
+        QQmlExpression expression(qmlContext(m_root.get()), m_root.get(), script);
+        const QVariant result = expression.evaluate();
+        if (expression.hasError())
+            qWarning() << expression.error();
+        return result;
+    }
+    // The reference node's frame data for first and second at weight: second null is first
+    // alone, both null is empty.
+    FrameData expected(QBlendTreeNode *first, QBlendTreeNode *second, qreal weight)
+    {
+        auto *reference = child<QBlendAnimationNode>("reference");
+        reference->setSource1(first);
+        reference->setSource2(second);
+        reference->setWeight(42);
+        reference->setWeight(second ? weight : 0);
+        return reference->frameData();
+    }
+    static bool sameBits(const FrameData &actual, const FrameData &expected, QString *failure);
+    // Animations start from the event loop.
+    void run()
+    {
+        m_space->setRunning(true);
+        QCoreApplication::processEvents();
+    }
+    void startLeavesApart()
+    {
+        for (int index = 0; index < 4; ++index)
+            leaf(index)->setCurrentFrame(10 + 20 * index);
+    }
+
+    StepDriver m_driver;
+    QPauseAnimation m_keepAlive;
+    QQmlEngine *m_engine = nullptr;
+    std::unique_ptr<QObject> m_root;
+    QBlendSpaceNode *m_space = nullptr;
+    QStringList m_log;
+};
+
+void tst_BlendSpaceNode::initTestCase()
+{
+    m_driver.install();
+    QUnifiedTimer::instance()->setConsistentTiming(true);
+    // The timer's first tick after it starts moves nothing; an animation that runs through
+    // every test keeps it started.
+    m_keepAlive.setDuration(std::numeric_limits<int>::max());
+    m_keepAlive.start();
+    QCoreApplication::processEvents();
+    m_driver.tick();
+}
+
+void tst_BlendSpaceNode::init()
+{
+    m_engine = new QQmlEngine(this);
+    QQmlComponent component(m_engine, QUrl::fromLocalFile(QFINDTESTDATA("data/space.qml")));
+    m_root.reset(component.create());
+    QVERIFY2(m_root, qPrintable(component.errorString()));
+    m_space = child<QBlendSpaceNode>("space");
+    QVERIFY(m_space);
+    m_log.clear();
+}
+
+void tst_BlendSpaceNode::cleanup()
+{
+    m_root.reset();
+    delete m_engine;
+}
+
+bool tst_BlendSpaceNode::sameBits(const FrameData &actual, const FrameData &expected,
+                                  QString *failure)
+{
+    if (actual.size() != expected.size()) {
+        *failure = QStringLiteral("%1 entries, not %2").arg(actual.size()).arg(expected.size());
+        return false;
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QVariant value = actual.value(it.key());
+        bool same = value.metaType() == it.value().metaType();
+        if (same && value.metaType().id() == QMetaType::Double) {
+            const double a = value.toDouble();
+            const double b = it.value().toDouble();
+            same = std::memcmp(&a, &b, sizeof a) == 0;
+        } else if (same) {
+            same = value == it.value();
+        }
+        if (!same) {
+            *failure = QStringLiteral("%1 is %2, not %3")
+                               .arg(it.key().name(), QDebug::toString(value),
+                                    QDebug::toString(it.value()));
+            return false;
+        }
+    }
+    return true;
+}
+
+void tst_BlendSpaceNode::initialState()
+{
+    QBlendSpaceNode node;
+    QVERIFY(node.sourceList().isEmpty());
+    QVERIFY(node.positions().isEmpty());
+    QVERIFY(node.weights().isEmpty());
+    QCOMPARE(node.value(), 0.0);
+    QCOMPARE(node.phase(), 0.0);
+    QVERIFY(!node.isSynchronized());
+    QVERIFY(!node.isRunning());
+    QVERIFY(node.frameData().isEmpty());
+}
+
+void tst_BlendSpaceNode::sameAsBlendAnimationNode_data()
+{
+    QTest::addColumn<QList<qreal>>("positions");
+    QTest::addColumn<qreal>("value");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<QList<qreal>>("weights");
+
+    const QList<qreal> line { 0, 1, 2, 3 };
+    const qreal nan = std::numeric_limits<qreal>::quiet_NaN();
+    const qreal infinity = std::numeric_limits<qreal>::infinity();
+    QTest::newRow("below the first") << line << -1.0 << 0 << -1 << QList<qreal> { 1, 0, 0, 0 };
+    QTest::newRow("at the first") << line << 0.0 << 0 << -1 << QList<qreal> { 1, 0, 0, 0 };
+    QTest::newRow("between the first two")
+            << line << 0.25 << 0 << 1 << QList<qreal> { 0.75, 0.25, 0, 0 };
+    QTest::newRow("at an inner point") << line << 1.0 << 1 << -1 << QList<qreal> { 0, 1, 0, 0 };
+    QTest::newRow("between the last two")
+            << line << 2.7 << 2 << 3 << QList<qreal> { 0, 0, 1 - (2.7 - 2), 2.7 - 2 };
+    QTest::newRow("at the last") << line << 3.0 << 3 << -1 << QList<qreal> { 0, 0, 0, 1 };
+    QTest::newRow("above the last") << line << 9.5 << 3 << -1 << QList<qreal> { 0, 0, 0, 1 };
+    QTest::newRow("infinity is above the last")
+            << line << infinity << 3 << -1 << QList<qreal> { 0, 0, 0, 1 };
+    QTest::newRow("not a number is the first point")
+            << QList<qreal> { 1, 0, 2, 3 } << nan << 1 << -1 << QList<qreal> { 0, 1, 0, 0 };
+    QTest::newRow("positions out of order")
+            << QList<qreal> { 2, 0, 3, 1 } << 0.5 << 1 << 3 << QList<qreal> { 0, 0.5, 0, 0.5 };
+    QTest::newRow("uneven spacing")
+            << QList<qreal> { -4, 0.5, 10, 100 } << 3.0 << 1 << 2
+            << QList<qreal> { 0, 1 - 2.5 / 9.5, 2.5 / 9.5, 0 };
+    QTest::newRow("below duplicates")
+            << QList<qreal> { 0, 1, 1, 2 } << 0.5 << 0 << 1 << QList<qreal> { 0.5, 0.5, 0, 0 };
+    QTest::newRow("at duplicates the later one")
+            << QList<qreal> { 0, 1, 1, 2 } << 1.0 << 2 << -1 << QList<qreal> { 0, 0, 1, 0 };
+    QTest::newRow("above duplicates the later one")
+            << QList<qreal> { 0, 1, 1, 2 } << 1.5 << 2 << 3 << QList<qreal> { 0, 0, 0.5, 0.5 };
+    QTest::newRow("duplicates at the first position")
+            << QList<qreal> { 0, 0, 1, 2 } << 0.0 << 0 << -1 << QList<qreal> { 1, 0, 0, 0 };
+    QTest::newRow("duplicates at the last position")
+            << QList<qreal> { 0, 1, 2, 2 } << 2.0 << 3 << -1 << QList<qreal> { 0, 0, 0, 1 };
+    QTest::newRow("all at one position, below")
+            << QList<qreal> { 5, 5, 5, 5 } << 1.0 << 0 << -1 << QList<qreal> { 1, 0, 0, 0 };
+    QTest::newRow("all at one position, at it")
+            << QList<qreal> { 5, 5, 5, 5 } << 5.0 << 0 << -1 << QList<qreal> { 1, 0, 0, 0 };
+    QTest::newRow("all at one position, above")
+            << QList<qreal> { 5, 5, 5, 5 } << 6.0 << 3 << -1 << QList<qreal> { 0, 0, 0, 1 };
+}
+
+void tst_BlendSpaceNode::sameAsBlendAnimationNode()
+{
+    QFETCH(QList<qreal>, positions);
+    QFETCH(qreal, value);
+    QFETCH(int, first);
+    QFETCH(int, second);
+    QFETCH(QList<qreal>, weights);
+
+    startLeavesApart();
+    m_space->setPositions(positions);
+    m_space->setValue(value);
+
+    const qreal weight = second < 0 ? 0
+                                    : (value - positions.at(first))
+                    / (positions.at(second) - positions.at(first));
+    QString failure;
+    QVERIFY2(sameBits(m_space->frameData(),
+                      expected(leaf(first), second < 0 ? nullptr : leaf(second), weight),
+                      &failure),
+             qPrintable(failure));
+    QCOMPARE(m_space->weights(), weights);
+}
+
+void tst_BlendSpaceNode::onlyTheMixRecomputes()
+{
+    startLeavesApart();
+    m_space->setValue(0.5);
+    QSignalSpy frameDataSpy(m_space, &QBlendTreeNode::frameDataChanged);
+    QSignalSpy weightsSpy(m_space, &QBlendSpaceNode::weightsChanged);
+
+    leaf(2)->setCurrentFrame(33);
+    leaf(3)->setCurrentFrame(44);
+    QCOMPARE(frameDataSpy.count(), 0);
+    leaf(0)->setCurrentFrame(55);
+    QCOMPARE(frameDataSpy.count(), 1);
+    leaf(1)->setCurrentFrame(66);
+    QCOMPARE(frameDataSpy.count(), 2);
+    QCOMPARE(weightsSpy.count(), 0);
+    QString failure;
+    QVERIFY2(sameBits(m_space->frameData(), expected(leaf(0), leaf(1), 0.5), &failure),
+             qPrintable(failure));
+}
+
+void tst_BlendSpaceNode::changesRecomputeAtOnce()
+{
+    startLeavesApart();
+    // Held by the fixture, which outlives the connections.
+    QStringList &log = m_log;
+    logSignal(log, m_space, &QBlendTreeNode::frameDataChanged, "frameData");
+    logSignal(log, m_space, &QBlendSpaceNode::weightsChanged, "weights");
+    logSignal(log, m_space, &QBlendSpaceNode::valueChanged, "value");
+    logSignal(log, m_space, &QBlendSpaceNode::positionsChanged, "positions");
+    logSignal(log, m_space, &QBlendSpaceNode::sourcesChanged, "sources");
+
+    m_space->setValue(1.5);
+    QCOMPARE(log, (QStringList { "frameData", "weights", "value" }));
+    log.clear();
+    m_space->setValue(1.5 + 1e-13);
+    m_space->setPositions({ 0, 1, 2, 3 });
+    QCOMPARE(log, QStringList());
+
+    m_space->setValue(2.5);
+    log.clear();
+    leaf(2)->setCurrentFrame(leaf(3)->currentFrame());
+    QCOMPARE(log, QStringList { "frameData" });
+    log.clear();
+    m_space->setPositions({ 0, 1, 2, 4 });
+    QCOMPARE(log, (QStringList { "frameData", "weights", "positions" }));
+    log.clear();
+    evaluate(QStringLiteral("space.sources = [leafD, leafC, leafB, leafA]"));
+    QCOMPARE(log.last(), QStringLiteral("sources"));
+    QString failure;
+    QVERIFY2(sameBits(m_space->frameData(), expected(leaf(1), leaf(0), 0.25), &failure),
+             qPrintable(failure));
+    QCOMPARE(m_space->weights(), (QList<qreal> { 0, 0, 0.75, 0.25 }));
+}
+
+void tst_BlendSpaceNode::sourceListedTwiceRecomputesOnce()
+{
+    evaluate(QStringLiteral("space.sources = [leafA, leafA]"));
+    m_space->setPositions({ 0, 1 });
+    m_space->setValue(0.5);
+    QSignalSpy spy(m_space, &QBlendTreeNode::frameDataChanged);
+    leaf(0)->setCurrentFrame(70);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(m_space->weights(), (QList<qreal> { 0.5, 0.5 }));
+    QString failure;
+    QVERIFY2(sameBits(m_space->frameData(), expected(leaf(0), leaf(0), 0.5), &failure),
+             qPrintable(failure));
+}
+
+void tst_BlendSpaceNode::phaseDrivesTheMixedLeaves()
+{
+    startLeavesApart();
+    m_space->setValue(0.5);
+    m_space->setPhase(0.1);
+    m_space->setSynchronized(true);
+    QSignalSpy frameDataSpy(m_space, &QBlendTreeNode::frameDataChanged);
+    QSignalSpy phaseSpy(m_space, &QBlendSpaceNode::phaseChanged);
+    run();
+
+    for (int tick = 1; tick <= 20; ++tick) {
+        m_driver.tick();
+        const qreal phase = m_space->phase();
+        QCOMPARE(leaf(0)->currentFrame(), 100 * phase);
+        QCOMPARE(leaf(1)->currentFrame(), 100 * phase);
+        QCOMPARE(frameDataSpy.count(), tick);
+        QCOMPARE(phaseSpy.count(), tick);
+    }
+    QCOMPARE(leaf(2)->currentFrame(), 50.0);
+    QCOMPARE(leaf(3)->currentFrame(), 70.0);
+    QString failure;
+    QVERIFY2(sameBits(m_space->frameData(), expected(leaf(0), leaf(1), 0.5), &failure),
+             qPrintable(failure));
+}
+
+void tst_BlendSpaceNode::phaseCyclesInTheMixedLength()
+{
+    // Walk (1000 ms) and run (600 ms) half and half cycle in 800 ms.
+    m_space->setValue(0.5);
+    m_space->setSynchronized(true);
+    run();
+    qreal previous = m_space->phase();
+    int wraps = 0;
+    for (int tick = 1; tick <= 110; ++tick) {
+        m_driver.tick();
+        const qreal elapsed = tick * StepDriver::Step;
+        QVERIFY(qAbs(m_space->phase() - std::fmod(elapsed / 800, 1.0)) < 1e-9
+                || qAbs(m_space->phase() - std::fmod(elapsed / 800, 1.0)) > 1 - 1e-9);
+        wraps += m_space->phase() < previous;
+        previous = m_space->phase();
+    }
+    QCOMPARE(wraps, 2);
+
+    // A quarter trot (2000 ms) and three quarters run (600 ms): 950 ms.
+    m_space->setPositions({ 0, 2, 1, 3 });
+    m_space->setValue(1.75);
+    QCOMPARE(m_space->weights(), (QList<qreal> { 0, 0.75, 0.25, 0 }));
+    const qreal phase = m_space->phase();
+    m_driver.tick();
+    QCOMPARE(m_space->phase(), phase + StepDriver::Step / (0.25 * 2000 + 0.75 * 600));
+}
+
+void tst_BlendSpaceNode::movingTheValueKeepsThePhase()
+{
+    m_space->setValue(0.5);
+    m_space->setSynchronized(true);
+    run();
+    for (int tick = 0; tick < 7; ++tick)
+        m_driver.tick();
+    const qreal phase = m_space->phase();
+    const qreal walkFrame = leaf(0)->currentFrame();
+    QSignalSpy phaseSpy(m_space, &QBlendSpaceNode::phaseChanged);
+
+    m_space->setValue(1.5);
+    QCOMPARE(phaseSpy.count(), 0);
+    QCOMPARE(leaf(1)->currentFrame(), 100 * phase);
+    QCOMPARE(leaf(2)->currentFrame(), 10 + 50 * phase);
+    QCOMPARE(leaf(0)->currentFrame(), walkFrame);
+    QString failure;
+    QVERIFY2(sameBits(m_space->frameData(), expected(leaf(1), leaf(2), 0.5), &failure),
+             qPrintable(failure));
+    m_driver.tick();
+    QCOMPARE(m_space->phase(), phase + StepDriver::Step / (0.5 * 600 + 0.5 * 2000));
+    QCOMPARE(leaf(0)->currentFrame(), walkFrame);
+    QCOMPARE(leaf(2)->currentFrame(), 10 + 50 * m_space->phase());
+}
+
+void tst_BlendSpaceNode::seekingMovesTheMixedLeavesAtOnce()
+{
+    m_space->setValue(1.25);
+    m_space->setSynchronized(true);
+    // Held by the fixture, which outlives the connections.
+    QStringList &log = m_log;
+    logSignal(log, m_space, &QBlendTreeNode::frameDataChanged, "frameData");
+    logSignal(log, m_space, &QBlendSpaceNode::phaseChanged, "phase");
+
+    m_space->setPhase(0.25);
+    QCOMPARE(log, (QStringList { "frameData", "phase" }));
+    QCOMPARE(leaf(1)->currentFrame(), 25.0);
+    QCOMPARE(leaf(2)->currentFrame(), 22.5);
+    m_space->setPhase(2.75);
+    QCOMPARE(m_space->phase(), 0.75);
+    QCOMPARE(leaf(1)->currentFrame(), 75.0);
+    m_space->setPhase(-0.5);
+    QCOMPARE(m_space->phase(), 0.5);
+    QCOMPARE(leaf(2)->currentFrame(), 35.0);
+    QString failure;
+    QVERIFY2(sameBits(m_space->frameData(), expected(leaf(1), leaf(2), 0.25), &failure),
+             qPrintable(failure));
+
+    // Not synchronized, writing the phase moves nothing.
+    m_space->setSynchronized(false);
+    m_space->setPhase(0.1);
+    QCOMPARE(leaf(1)->currentFrame(), 50.0);
+}
+
+void tst_BlendSpaceNode::switchingOnTakesTheLeadingLeafsPhase()
+{
+    m_space->setValue(1.75);
+    leaf(1)->setCurrentFrame(90);
+    leaf(2)->setCurrentFrame(20);
+    QSignalSpy phaseSpy(m_space, &QBlendSpaceNode::phaseChanged);
+
+    m_space->setSynchronized(true);
+    QCOMPARE(phaseSpy.count(), 1);
+    QCOMPARE(m_space->phase(), 0.2);
+    QCOMPARE(leaf(2)->currentFrame(), 20.0);
+    QCOMPARE(leaf(1)->currentFrame(), 20.0);
+    QString failure;
+    QVERIFY2(sameBits(m_space->frameData(), expected(leaf(1), leaf(2), 0.75), &failure),
+             qPrintable(failure));
+
+    // A frame outside the leaf's range gives the nearest end.
+    m_space->setSynchronized(false);
+    leaf(2)->setCurrentFrame(-5);
+    m_space->setSynchronized(true);
+    QCOMPARE(m_space->phase(), 0.0);
+}
+
+void tst_BlendSpaceNode::switchingOffLeavesTheLeaves()
+{
+    m_space->setValue(0.5);
+    m_space->setSynchronized(true);
+    run();
+    m_driver.tick();
+    m_space->setSynchronized(false);
+    const qreal phase = m_space->phase();
+    const qreal frames[] = { leaf(0)->currentFrame(), leaf(1)->currentFrame() };
+    for (int tick = 0; tick < 5; ++tick)
+        m_driver.tick();
+    QCOMPARE(m_space->phase(), phase);
+    QCOMPARE(leaf(0)->currentFrame(), frames[0]);
+    QCOMPARE(leaf(1)->currentFrame(), frames[1]);
+
+    // On again, it runs on from the leading leaf.
+    leaf(0)->setCurrentFrame(60);
+    m_space->setSynchronized(true);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_space->phase(), 0.6);
+    m_driver.tick();
+    QCOMPARE(m_space->phase(), 0.6 + StepDriver::Step / 800.0);
+}
+
+void tst_BlendSpaceNode::leavesWithoutDurationHoldThePhase()
+{
+    // still has no duration: walk alone sets the pace, then nothing does.
+    m_space->setPositions({ 0, 5, 5, 1 });
+    m_space->setValue(0.5);
+    m_space->setSynchronized(true);
+    run();
+    m_driver.tick();
+    QCOMPARE(m_space->phase(), StepDriver::Step / 1000.0);
+
+    m_space->setValue(1);
+    const qreal phase = m_space->phase();
+    m_driver.tick();
+    QCOMPARE(m_space->phase(), phase);
+
+    // A leaf whose range is empty gives no pace either.
+    child<QQuickTimelineAnimation>("trot")->setTo(10);
+    m_space->setPositions({ 0, 5, 1, 5 });
+    m_driver.tick();
+    QCOMPARE(m_space->phase(), phase);
+    QCOMPARE(leaf(2)->currentFrame(), 10.0);
+}
+
+void tst_BlendSpaceNode::runningLeafAnimationWarnsOnce()
+{
+    m_space->setValue(0.5);
+    m_space->setSynchronized(true);
+    run();
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("the animation of sources\\[1\\] runs while this "
+                                            "node drives the leaf"));
+    QTest::failOnWarning(QRegularExpression("runs while this node drives"));
+    child<QQuickTimelineAnimation>("run")->setRunning(true);
+    QCoreApplication::processEvents();
+    for (int tick = 0; tick < 10; ++tick)
+        m_driver.tick();
+    child<QQuickTimelineAnimation>("run")->setRunning(false);
+}
+
+void tst_BlendSpaceNode::listsOfDifferentLengths_data()
+{
+    QTest::addColumn<QString>("sources");
+    QTest::addColumn<QList<qreal>>("positions");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<int>("last");
+
+    QTest::newRow("more sources") << "[leafA, leafB, leafC, leafD]" << QList<qreal> { 0, 1 }
+                                  << "sources has 4 entries and positions 2: the extra entries "
+                                     "of sources are ignored"
+                                  << 1;
+    QTest::newRow("more positions") << "[leafA, leafB, leafC]" << QList<qreal> { 0, 1, 2, 3, 4 }
+                                    << "sources has 3 entries and positions 5: the extra "
+                                       "entries of positions are ignored"
+                                    << 2;
+    QTest::newRow("no positions") << "[leafA]" << QList<qreal>()
+                                  << "sources has 1 entries and positions 0: the extra entries "
+                                     "of sources are ignored"
+                                  << -1;
+}
+
+void tst_BlendSpaceNode::listsOfDifferentLengths()
+{
+    QFETCH(QString, sources);
+    QFETCH(QList<qreal>, positions);
+    QFETCH(QString, warning);
+    QFETCH(int, last);
+
+    evaluate(QStringLiteral("space.sources = ") + sources);
+    m_space->setPositions(positions);
+    m_space->setValue(10);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
+    QCoreApplication::processEvents();
+    QString failure;
+    QVERIFY2(sameBits(m_space->frameData(),
+                      expected(last < 0 ? nullptr : leaf(last), nullptr, 0), &failure),
+             qPrintable(failure));
+    QCOMPARE(m_space->weights().size(), m_space->sourceList().size());
+}
+
+void tst_BlendSpaceNode::lengthsMatchingAfterAnAssignmentDoNotWarn()
+{
+    QTest::failOnWarning(QRegularExpression("entries"));
+    m_space->setPositions({ 0, 1 });
+    evaluate(QStringLiteral("space.sources = [leafC, leafD]"));
+    m_space->setPositions({ 0, 1, 2 });
+    evaluate(QStringLiteral("space.sources = [leafC, leafD, leafA]"));
+    QCoreApplication::processEvents();
+}
+
+void tst_BlendSpaceNode::cycleRefusesTheWholeAssignment_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("a consumer of the space")
+            << "space.sources = [leafB, leafA, above, leafC]" << "sources[2]";
+    QTest::newRow("the space itself") << "space.sources = [space]" << "sources[0]";
+    QTest::newRow("one replaced entry") << "space.sources[1] = above" << "sources[1]";
+    QTest::newRow("one appended entry") << "space.sources.push(above)" << "sources[4]";
+}
+
+void tst_BlendSpaceNode::cycleRefusesTheWholeAssignment()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, warning);
+
+    startLeavesApart();
+    m_space->setValue(0.5);
+    const QList<QBlendTreeNode *> sources = m_space->sourceList();
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QRegularExpression::escape(
+                                 "refusing " + warning + ": the tree would contain a cycle")));
+    evaluate(script);
+    QCOMPARE(m_space->sourceList(), sources);
+    QCOMPARE(m_space->weights(), (QList<qreal> { 0.5, 0.5, 0, 0 }));
+    QString failure;
+    QVERIFY2(sameBits(m_space->frameData(), expected(leaf(0), leaf(1), 0.5), &failure),
+             qPrintable(failure));
+
+    // The refusal ends with its assignment.
+    evaluate(QStringLiteral("space.sources.push(leafA)"));
+    QCOMPARE(m_space->sourceList().size(), 5);
+}
+
+void tst_BlendSpaceNode::destroyedSourceLeavesTheMix()
+{
+    // Assigned once, so no binding assigns them again.
+    evaluate(QStringLiteral("space.sources = [leafA, leafB, leafC, leafD]"));
+    startLeavesApart();
+    m_space->setValue(0.5);
+    m_space->setSynchronized(true);
+    QSignalSpy sourcesSpy(m_space, &QBlendSpaceNode::sourcesChanged);
+
+    delete leaf(1);
+    QCOMPARE(sourcesSpy.count(), 1);
+    QCOMPARE(m_space->sourceList().at(1), nullptr);
+    QCOMPARE(m_space->weights(), (QList<qreal> { 0.75, 0, 0.25, 0 }));
+    QString failure;
+    QVERIFY2(sameBits(m_space->frameData(), expected(leaf(0), leaf(2), 0.25), &failure),
+             qPrintable(failure));
+    QCOMPARE(evaluate(QStringLiteral("space.sources[1]")).value<QObject *>(), nullptr);
+
+    delete leaf(0);
+    delete leaf(2);
+    delete leaf(3);
+    QVERIFY(m_space->frameData().isEmpty());
+    m_space->setPhase(0.3);
+    m_space->setValue(2);
+    QCOMPARE(m_space->weights(), (QList<qreal> { 0, 0, 0, 0 }));
+}
+
+void tst_BlendSpaceNode::nonFinitePhaseIsIgnored()
+{
+    m_space->setPhase(0.4);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("phase must be a finite number"));
+    m_space->setPhase(std::numeric_limits<qreal>::quiet_NaN());
+    QCOMPARE(m_space->phase(), 0.4);
+}
+
+QTEST_MAIN(tst_BlendSpaceNode)
+
+#include "tst_blendspacenode.moc"
