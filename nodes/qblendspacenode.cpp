@@ -31,7 +31,7 @@
     recompute nor emit, so a space over many clips costs per frame what its two mixed clips
     cost.
 
-    While \l synchronized is true, the node drives the \l {TimelineAnimationNode::currentFrame}
+    While \l synchronizing is true, the node drives the \l {TimelineAnimationNode::currentFrame}
     {currentFrame} of each TimelineAnimationNode that is directly in \l sources and in the
     current mix from one \l phase: a leaf whose animation runs from \c from to \c to is set to
     \c{from + phase * (to - from)}, and a leaf that enters the mix is set before the node
@@ -77,7 +77,7 @@
 */
 
 /*!
-    \qmlproperty bool BlendSpaceNode::synchronized
+    \qmlproperty bool BlendSpaceNode::synchronizing
 
     Whether the node drives the mixed leaves from \l phase. Switching it on takes the phase
     from the mixed leaf with the largest share, so the pose does not jump; switching it off
@@ -87,14 +87,14 @@
 /*!
     \qmlproperty bool BlendSpaceNode::running
 
-    Whether \l phase advances with time while the node is \l synchronized. The default is
+    Whether \l phase advances with time while the node is \l synchronizing. The default is
     \c false.
 */
 
 /*!
     \qmlproperty real BlendSpaceNode::phase
 
-    Where the synchronized leaves are in their cycle, from 0 up to 1, where it wraps. Writing
+    Where the driven leaves are in their cycle, from 0 up to 1, where it wraps. Writing
     it seeks: the mixed leaves move at once. A value outside that range is wrapped into it; one
     that is not finite is ignored with a warning. The default is \c 0.
 */
@@ -384,7 +384,7 @@ qreal QBlendSpaceNode::share(const Mix &mix, int slot) const
 void QBlendSpaceNode::recompute(bool drive)
 {
     Mix mix = mixAt(m_value);
-    if (drive && m_synchronized) {
+    if (drive && m_synchronizing) {
         if (!driveLeaves(mix))
             return;
         // The leaves' consumers ran, and may have changed this node.
@@ -481,19 +481,19 @@ void QBlendSpaceNode::inputDestroyed(QBlendTreeNode *input)
     applySources(sources);
 }
 
-bool QBlendSpaceNode::isSynchronized() const
+bool QBlendSpaceNode::isSynchronizing() const
 {
-    return m_synchronized;
+    return m_synchronizing;
 }
 
-void QBlendSpaceNode::setSynchronized(bool synchronized)
+void QBlendSpaceNode::setSynchronizing(bool synchronizing)
 {
-    if (m_synchronized == synchronized)
+    if (m_synchronizing == synchronizing)
         return;
-    m_synchronized = synchronized;
+    m_synchronizing = synchronizing;
     const qreal phase = m_phase;
     const QPointer<QBlendSpaceNode> alive(this);
-    if (m_synchronized) {
+    if (m_synchronizing) {
         adoptPhase();
         recompute(true);
         if (!alive)
@@ -503,7 +503,7 @@ void QBlendSpaceNode::setSynchronized(bool synchronized)
     if (m_phase != phase)
         Q_EMIT phaseChanged();
     if (alive)
-        Q_EMIT synchronizedChanged();
+        Q_EMIT synchronizingChanged();
 }
 
 // The phase of the mixed leaf with the largest share, from its current frame.
@@ -544,7 +544,7 @@ void QBlendSpaceNode::setRunning(bool running)
 
 void QBlendSpaceNode::updateClock()
 {
-    const bool run = m_synchronized && m_running;
+    const bool run = m_synchronizing && m_running;
     if (run && m_clock->state() != QAbstractAnimation::Running)
         m_clock->start();
     else if (!run && m_clock->state() != QAbstractAnimation::Stopped)
@@ -574,7 +574,7 @@ void QBlendSpaceNode::movePhase(qreal phase)
         return;
     m_phase = phase;
     const QPointer<QBlendSpaceNode> alive(this);
-    if (m_synchronized)
+    if (m_synchronizing)
         recompute(true);
     if (alive)
         Q_EMIT phaseChanged();

@@ -21,7 +21,7 @@ class MORVANE_EXPORT QBlendSpaceNode : public QBlendTreeNode
     Q_PROPERTY(QList<qreal> positions READ positions WRITE setPositions NOTIFY positionsChanged FINAL)
     Q_PROPERTY(qreal value READ value WRITE setValue NOTIFY valueChanged FINAL)
     Q_PROPERTY(QList<qreal> weights READ weights NOTIFY weightsChanged FINAL)
-    Q_PROPERTY(bool synchronized READ isSynchronized WRITE setSynchronized NOTIFY synchronizedChanged FINAL)
+    Q_PROPERTY(bool synchronizing READ isSynchronizing WRITE setSynchronizing NOTIFY synchronizingChanged FINAL)
     Q_PROPERTY(bool running READ isRunning WRITE setRunning NOTIFY runningChanged FINAL)
     Q_PROPERTY(qreal phase READ phase WRITE setPhase NOTIFY phaseChanged FINAL)
     QML_NAMED_ELEMENT(BlendSpaceNode)
@@ -42,8 +42,8 @@ public:
 
     QList<qreal> weights() const;
 
-    bool isSynchronized() const;
-    void setSynchronized(bool synchronized);
+    bool isSynchronizing() const;
+    void setSynchronizing(bool synchronizing);
 
     bool isRunning() const;
     void setRunning(bool running);
@@ -56,7 +56,7 @@ Q_SIGNALS:
     void positionsChanged();
     void valueChanged();
     void weightsChanged();
-    void synchronizedChanged();
+    void synchronizingChanged();
     void runningChanged();
     void phaseChanged();
 
@@ -116,7 +116,7 @@ private:
     QBlendTreeNode *m_mixed[2] = { nullptr, nullptr };
     qreal m_value = 0;
     qreal m_phase = 0;
-    bool m_synchronized = false;
+    bool m_synchronizing = false;
     bool m_running = false;
     bool m_driving = false;
     bool m_pointsRebuilt = false;

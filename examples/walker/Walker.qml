@@ -5,10 +5,11 @@ import QtQuick
 import QtQuick.Timeline
 import Morvane
 
-// A figure with three motions, idle, walk and run, each a Timeline played by its own
-// TimelineAnimation. Two BlendAnimationNodes mix them by the speed that the slider sets:
-// 0 is idle, 1 is walk, 2 is run, and a Behavior smooths every change of speed. Two layers
-// go on top, each on a switch: a wave that a PropertyMask confines to the front arm, and a
+// A figure with three motions, idle, walk and run, each a Timeline with its own
+// TimelineAnimation. A synchronizing BlendSpaceNode mixes them by the speed that the slider
+// sets (0 is idle, 1 is walk, 2 is run; a Behavior smooths every change of speed) and plays
+// the mixed cycles at one phase, so the legs keep one rhythm at every speed. Two layers go on
+// top, each on a switch: a wave that a PropertyMask confines to the front arm, and a
 // breathing cycle that an AdditiveAnimationNode adds to whatever the body does.
 Rectangle {
     id: root
@@ -269,23 +270,18 @@ Rectangle {
         }
     }
 
+    // The cycles' ranges and lengths; the blend space plays them, so they never run.
     TimelineAnimation {
         id: idleCycle
         from: 0; to: 100; duration: 2400
-        loops: Animation.Infinite
-        running: root.playing
     }
     TimelineAnimation {
         id: walkCycle
         from: 0; to: 100; duration: 1000
-        loops: Animation.Infinite
-        running: root.playing
     }
     TimelineAnimation {
         id: runCycle
-        from: 0; to: 100; duration: 1000
-        loops: Animation.Infinite
-        running: root.playing
+        from: 0; to: 100; duration: 600
     }
 
     TimelineAnimation {
@@ -307,17 +303,13 @@ Rectangle {
     TimelineAnimationNode { id: waveNode; timeline: wave; animation: waveCycle }
     TimelineAnimationNode { id: breathNode; timeline: breath; animation: breathCycle }
 
-    BlendAnimationNode {
-        id: walkMix
-        source1: idleNode
-        source2: walkNode
-        weight: Math.min(1, Math.max(0, root.smoothSpeed))
-    }
-    BlendAnimationNode {
+    BlendSpaceNode {
         id: speedMix
-        source1: walkMix
-        source2: runNode
-        weight: Math.min(1, Math.max(0, root.smoothSpeed - 1))
+        sources: [idleNode, walkNode, runNode]
+        positions: [0, 1, 2]
+        value: root.smoothSpeed
+        synchronizing: true
+        running: root.playing
     }
     BlendAnimationNode {
         id: waveMix

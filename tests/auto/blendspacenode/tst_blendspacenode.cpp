@@ -182,7 +182,7 @@ void tst_BlendSpaceNode::initialState()
     QVERIFY(node.weights().isEmpty());
     QCOMPARE(node.value(), 0.0);
     QCOMPARE(node.phase(), 0.0);
-    QVERIFY(!node.isSynchronized());
+    QVERIFY(!node.isSynchronizing());
     QVERIFY(!node.isRunning());
     QVERIFY(node.frameData().isEmpty());
 }
@@ -330,7 +330,7 @@ void tst_BlendSpaceNode::phaseDrivesTheMixedLeaves()
     startLeavesApart();
     m_space->setValue(0.5);
     m_space->setPhase(0.1);
-    m_space->setSynchronized(true);
+    m_space->setSynchronizing(true);
     QSignalSpy frameDataSpy(m_space, &QBlendTreeNode::frameDataChanged);
     QSignalSpy phaseSpy(m_space, &QBlendSpaceNode::phaseChanged);
     run();
@@ -354,7 +354,7 @@ void tst_BlendSpaceNode::phaseCyclesInTheMixedLength()
 {
     // Walk (1000 ms) and run (600 ms) half and half cycle in 800 ms.
     m_space->setValue(0.5);
-    m_space->setSynchronized(true);
+    m_space->setSynchronizing(true);
     run();
     qreal previous = m_space->phase();
     int wraps = 0;
@@ -380,7 +380,7 @@ void tst_BlendSpaceNode::phaseCyclesInTheMixedLength()
 void tst_BlendSpaceNode::movingTheValueKeepsThePhase()
 {
     m_space->setValue(0.5);
-    m_space->setSynchronized(true);
+    m_space->setSynchronizing(true);
     run();
     for (int tick = 0; tick < 7; ++tick)
         m_driver.tick();
@@ -405,7 +405,7 @@ void tst_BlendSpaceNode::movingTheValueKeepsThePhase()
 void tst_BlendSpaceNode::seekingMovesTheMixedLeavesAtOnce()
 {
     m_space->setValue(1.25);
-    m_space->setSynchronized(true);
+    m_space->setSynchronizing(true);
     // Held by the fixture, which outlives the connections.
     QStringList &log = m_log;
     logSignal(log, m_space, &QBlendTreeNode::frameDataChanged, "frameData");
@@ -425,8 +425,8 @@ void tst_BlendSpaceNode::seekingMovesTheMixedLeavesAtOnce()
     QVERIFY2(sameBits(m_space->frameData(), expected(leaf(1), leaf(2), 0.25), &failure),
              qPrintable(failure));
 
-    // Not synchronized, writing the phase moves nothing.
-    m_space->setSynchronized(false);
+    // Not synchronizing, writing the phase moves nothing.
+    m_space->setSynchronizing(false);
     m_space->setPhase(0.1);
     QCOMPARE(leaf(1)->currentFrame(), 50.0);
 }
@@ -438,7 +438,7 @@ void tst_BlendSpaceNode::switchingOnTakesTheLeadingLeafsPhase()
     leaf(2)->setCurrentFrame(20);
     QSignalSpy phaseSpy(m_space, &QBlendSpaceNode::phaseChanged);
 
-    m_space->setSynchronized(true);
+    m_space->setSynchronizing(true);
     QCOMPARE(phaseSpy.count(), 1);
     QCOMPARE(m_space->phase(), 0.2);
     QCOMPARE(leaf(2)->currentFrame(), 20.0);
@@ -448,19 +448,19 @@ void tst_BlendSpaceNode::switchingOnTakesTheLeadingLeafsPhase()
              qPrintable(failure));
 
     // A frame outside the leaf's range gives the nearest end.
-    m_space->setSynchronized(false);
+    m_space->setSynchronizing(false);
     leaf(2)->setCurrentFrame(-5);
-    m_space->setSynchronized(true);
+    m_space->setSynchronizing(true);
     QCOMPARE(m_space->phase(), 0.0);
 }
 
 void tst_BlendSpaceNode::switchingOffLeavesTheLeaves()
 {
     m_space->setValue(0.5);
-    m_space->setSynchronized(true);
+    m_space->setSynchronizing(true);
     run();
     m_driver.tick();
-    m_space->setSynchronized(false);
+    m_space->setSynchronizing(false);
     const qreal phase = m_space->phase();
     const qreal frames[] = { leaf(0)->currentFrame(), leaf(1)->currentFrame() };
     for (int tick = 0; tick < 5; ++tick)
@@ -471,7 +471,7 @@ void tst_BlendSpaceNode::switchingOffLeavesTheLeaves()
 
     // On again, it runs on from the leading leaf.
     leaf(0)->setCurrentFrame(60);
-    m_space->setSynchronized(true);
+    m_space->setSynchronizing(true);
     QCoreApplication::processEvents();
     QCOMPARE(m_space->phase(), 0.6);
     m_driver.tick();
@@ -483,7 +483,7 @@ void tst_BlendSpaceNode::leavesWithoutDurationHoldThePhase()
     // still has no duration: walk alone sets the pace, then nothing does.
     m_space->setPositions({ 0, 5, 5, 1 });
     m_space->setValue(0.5);
-    m_space->setSynchronized(true);
+    m_space->setSynchronizing(true);
     run();
     m_driver.tick();
     QCOMPARE(m_space->phase(), StepDriver::Step / 1000.0);
@@ -504,7 +504,7 @@ void tst_BlendSpaceNode::leavesWithoutDurationHoldThePhase()
 void tst_BlendSpaceNode::runningLeafAnimationWarnsOnce()
 {
     m_space->setValue(0.5);
-    m_space->setSynchronized(true);
+    m_space->setSynchronizing(true);
     run();
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression("the animation of sources\\[1\\] runs while this "
@@ -608,7 +608,7 @@ void tst_BlendSpaceNode::destroyedSourceLeavesTheMix()
     evaluate(QStringLiteral("space.sources = [leafA, leafB, leafC, leafD]"));
     startLeavesApart();
     m_space->setValue(0.5);
-    m_space->setSynchronized(true);
+    m_space->setSynchronizing(true);
     QSignalSpy sourcesSpy(m_space, &QBlendSpaceNode::sourcesChanged);
 
     delete leaf(1);

@@ -21,7 +21,7 @@ TestCase {
     }
 
     function test_versions(data) {
-        for (const element of ["BlendAnimationNode", "TimelineAnimationNode"])
+        for (const element of ["BlendAnimationNode", "BlendSpaceNode", "TimelineAnimationNode"])
             create("import Morvane " + data.version + "\n" + element + " {}")
         create("import QtQml\nimport Morvane " + data.version + "\nQtObject { property BlendTreeNode node }")
     }
@@ -54,7 +54,13 @@ TestCase {
         const holder = Qt.createQmlObject(
             "import QtQml; import Morvane\n" +
             "QtObject { property BlendTreeNode node; property TimelineAnimationNode leaf: TimelineAnimationNode {}\n" +
-            "           property BlendAnimationNode blend: BlendAnimationNode {} }", this, "holder")
+            "           property BlendAnimationNode blend: BlendAnimationNode {}\n" +
+            "           property BlendSpaceNode space: BlendSpaceNode {} }", this, "holder")
+        holder.node = holder.space
+        compare(holder.node, holder.space)
+        holder.space.sources = [holder.leaf, holder.blend]
+        compare(holder.space.sources.length, 2)
+        compare(holder.space.sources[1], holder.blend)
         holder.node = holder.leaf
         compare(holder.node, holder.leaf)
         holder.node = holder.blend
@@ -68,7 +74,8 @@ TestCase {
         const holder = Qt.createQmlObject(
             "import QtQml; import Morvane\n" +
             "QtObject { property TimelineAnimationNode leaf: TimelineAnimationNode {}\n" +
-            "           property BlendAnimationNode blend: BlendAnimationNode {} }", this, "defaults")
+            "           property BlendAnimationNode blend: BlendAnimationNode {}\n" +
+            "           property BlendSpaceNode space: BlendSpaceNode {} }", this, "defaults")
         compare(holder.leaf.currentFrame, -1)
         compare(holder.leaf.timeline, null)
         compare(holder.leaf.animation, null)
@@ -76,6 +83,14 @@ TestCase {
         compare(holder.blend.weight, 0.5)
         compare(holder.blend.source1, null)
         compare(holder.blend.source2, null)
+        compare(holder.space.sources.length, 0)
+        compare(holder.space.positions, [])
+        compare(holder.space.weights, [])
+        compare(holder.space.value, 0)
+        compare(holder.space.synchronizing, false)
+        compare(holder.space.running, false)
+        compare(holder.space.phase, 0)
+        compare(holder.space.outputEnabled, false)
         holder.destroy()
     }
 }
