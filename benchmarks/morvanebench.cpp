@@ -24,7 +24,8 @@
 
 // Per-frame cost of a blend tree against what an application would do instead: one Timeline
 // applying itself (direct), hand-written blend bindings (hand), and the least work that a
-// two-leaf tree must do (floor). Wall time per frame is the median of repetitions; instructions
+// two-leaf tree must do (floor), and what a blend space over four leaves with two in the mix
+// costs against the two-leaf tree (space). Wall time per frame is the median of repetitions; instructions
 // per frame come from callgrind, counting only the frame loop.
 
 namespace {
@@ -209,7 +210,8 @@ int main(int argc, char *argv[])
     for (Types types : { Types::Real, Types::Mixed }) {
         for (int count : { 16, 256, 2048 }) {
             for (Approach approach : { Approach::Direct, Approach::Hand, Approach::Tree,
-                                       Approach::DeepTree, Approach::Floor, Approach::Layer })
+                                       Approach::DeepTree, Approach::Floor, Approach::Layer,
+                                       Approach::Space })
                 setups.append({ approach, types, count });
         }
     }
@@ -236,19 +238,20 @@ int main(int argc, char *argv[])
 
     const bool counted = !valgrind.isEmpty();
     std::printf("\nRatios of the two-leaf tree, by %s:\n\n"
-                "| types | N | tree/direct | tree/hand | tree/floor | per property, N / 256 |\n"
-                "|---|---:|---:|---:|---:|---:|\n", counted ? "instructions" : "wall time");
+                "| types | N | tree/direct | tree/hand | tree/floor | per property, N / 256 | space/tree |\n"
+                "|---|---:|---:|---:|---:|---:|---:|\n", counted ? "instructions" : "wall time");
     for (const char *types : { "real", "mix" }) {
         for (int count : { 16, 256, 2048 }) {
             const auto value = [&](const char *approach, int n) {
                 const Result &result = results.value(QStringLiteral("%1:%2:%3").arg(approach, types).arg(n));
                 return (counted ? result.instructions : result.nanoseconds) / n;
             };
-            std::printf("| %s | %d | %s | %s | %s | %s |\n", types, count,
+            std::printf("| %s | %d | %s | %s | %s | %s | %s |\n", types, count,
                         qPrintable(ratio(value("tree", count), value("direct", count))),
                         qPrintable(ratio(value("tree", count), value("hand", count))),
                         qPrintable(ratio(value("tree", count), value("floor", count))),
-                        qPrintable(ratio(value("tree", count), value("tree", 256))));
+                        qPrintable(ratio(value("tree", count), value("tree", 256))),
+                        qPrintable(ratio(value("space", count), value("tree", count))));
         }
     }
     std::printf("\nAn additive layer (a third leaf added over the two-leaf tree), by %s:\n\n"

@@ -24,7 +24,8 @@ namespace {
 
 constexpr int PropertiesPerTarget = 16;
 
-const char *const approachNames[] = { "direct", "hand", "tree", "tree4", "floor", "layer" };
+const char *const approachNames[] = { "direct", "hand", "tree", "tree4", "floor", "layer",
+                                       "space" };
 const char *const typeNames[] = { "real", "mix" };
 
 QString typeOf(Types types, int index)
@@ -125,10 +126,12 @@ QString document(const SceneSetup &setup)
     case Approach::Floor:
     case Approach::Tree:
     case Approach::DeepTree:
-    case Approach::Layer: {
-        const int leaves = setup.approach == Approach::DeepTree ? 4
-                : setup.approach == Approach::Layer            ? 3
-                                                                : 2;
+    case Approach::Layer:
+    case Approach::Space: {
+        const int leaves = setup.approach == Approach::DeepTree || setup.approach == Approach::Space
+                ? 4
+                : setup.approach == Approach::Layer ? 3
+                                                    : 2;
         text += targets(setup, QStringLiteral("t"));
         for (int number = 0; number < leaves; ++number)
             text += timeline(setup, number, QStringLiteral("t"), false);
@@ -136,10 +139,15 @@ QString document(const SceneSetup &setup)
             break;
         for (int number = 0; number < leaves; ++number) {
             text += QStringLiteral("    TimelineAnimation { id: an%1; from: 0; to: 100; duration: 1000 }\n"
-                                   "    TimelineAnimationNode { id: leaf%1; timeline: tl%1; animation: an%1 }\n")
+                                   "    TimelineAnimationNode { id: leaf%1; objectName: \"leaf%1\"; "
+                                   "timeline: tl%1; animation: an%1 }\n")
                             .arg(number);
         }
-        if (leaves == 2) {
+        if (setup.approach == Approach::Space) {
+            // The first two points in the mix, half and half, as in the two-leaf tree.
+            text += QStringLiteral("    BlendSpaceNode { sources: [leaf0, leaf1, leaf2, leaf3]; "
+                                   "positions: [0, 1, 2, 3]; value: 0.5; outputEnabled: true }\n");
+        } else if (leaves == 2) {
             text += QStringLiteral("    BlendAnimationNode { source1: leaf0; source2: leaf1; "
                                    "weight: 0.5; outputEnabled: true }\n");
         } else if (leaves == 3) {
@@ -244,8 +252,12 @@ public:
             m_timelines.push_back(timeline);
             m_groups.push_back(groupsOf(timeline));
         }
-        for (QTimelineAnimationNode *leaf : m_root->findChildren<QTimelineAnimationNode *>())
-            m_leaves.push_back(leaf);
+        // The leaves in the mix, which a frame drives: in a blend space the first two.
+        for (int number = 0; number < timelines; ++number) {
+            if (auto *leaf = m_root->findChild<QTimelineAnimationNode *>(
+                        QStringLiteral("leaf%1").arg(number)))
+                m_leaves.push_back(leaf);
+        }
         for (int index = 0; index < setup.count; ++index) {
             QObject *target = m_root->property(
                     qPrintable(QStringLiteral("t%1").arg(index / PropertiesPerTarget))).value<QObject *>();
@@ -364,6 +376,7 @@ std::unique_ptr<Scene> Scene::create(QQmlEngine &engine, const SceneSetup &setup
     case Approach::Tree:
     case Approach::DeepTree:
     case Approach::Layer:
+    case Approach::Space:
         return std::make_unique<TreeScene>(std::move(root), setup);
     case Approach::Floor:
         return std::make_unique<FloorScene>(std::move(root), setup);
