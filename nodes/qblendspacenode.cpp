@@ -161,8 +161,10 @@ bool QBlendSpaceNode::setSourceList(const QList<QBlendTreeNode *> &sources)
 {
     if (m_sources == sources)
         return true;
-    if (refusesSources(sources, 0))
-        return false;
+    for (qsizetype index = 0; index < sources.size(); ++index) {
+        if (refusesSource(sources.at(index), index))
+            return false;
+    }
     applySources(sources);
     return true;
 }
@@ -173,10 +175,8 @@ void QBlendSpaceNode::appendSource(QQmlListProperty<QBlendTreeNode> *list, QBlen
     const auto token = reinterpret_cast<quintptr>(list->data);
     if (token == node->m_refusedToken)
         return;
-    QList<QBlendTreeNode *> sources = node->m_sources;
-    sources.append(source);
-    if (!node->refusesSources(sources, sources.size() - 1)) {
-        node->applySources(sources);
+    if (!node->refusesSource(source, node->m_sources.size())) {
+        node->applySources(node->m_sources + QList<QBlendTreeNode *> { source });
     } else if (token == node->m_assignmentToken) {
         node->m_refusedToken = token;
         QList<QBlendTreeNode *> before;
@@ -214,10 +214,11 @@ void QBlendSpaceNode::replaceSource(QQmlListProperty<QBlendTreeNode> *list, qsiz
     auto *node = static_cast<QBlendSpaceNode *>(list->object);
     if (index < 0 || index >= node->m_sources.size())
         return;
+    if (node->refusesSource(source, index))
+        return;
     QList<QBlendTreeNode *> sources = node->m_sources;
     sources[index] = source;
-    if (!node->refusesSources(sources, index))
-        node->applySources(sources);
+    node->applySources(sources);
 }
 
 void QBlendSpaceNode::removeLastSource(QQmlListProperty<QBlendTreeNode> *list)
@@ -227,14 +228,10 @@ void QBlendSpaceNode::removeLastSource(QQmlListProperty<QBlendTreeNode> *list)
         node->applySources(node->m_sources.first(node->m_sources.size() - 1));
 }
 
-// Checks sources from index from on; an input listed already passes, as it closes no cycle.
-bool QBlendSpaceNode::refusesSources(const QList<QBlendTreeNode *> &sources, qsizetype from)
+// An input listed already passes: it closes no cycle.
+bool QBlendSpaceNode::refusesSource(const QBlendTreeNode *source, qsizetype index) const
 {
-    for (qsizetype index = from; index < sources.size(); ++index) {
-        if (refusesInput(sources.at(index), QStringLiteral("sources[%1]").arg(index)))
-            return true;
-    }
-    return false;
+    return refusesInput(source, QStringLiteral("sources[%1]").arg(index));
 }
 
 // Each distinct source is recorded once, so a source listed twice recomputes the node once.
@@ -243,8 +240,10 @@ void QBlendSpaceNode::applySources(const QList<QBlendTreeNode *> &sources)
     const QList<QBlendTreeNode *> old = std::exchange(m_sources, sources);
     for (qsizetype index = 0; index < old.size(); ++index) {
         QBlendTreeNode *source = old.at(index);
-        if (old.indexOf(source) == index && !m_sources.contains(source))
+        if (old.indexOf(source) == index && !m_sources.contains(source)) {
             removeInput(source);
+            m_warnedLeaves.remove(source);
+        }
     }
     for (qsizetype index = 0; index < m_sources.size(); ++index) {
         QBlendTreeNode *source = m_sources.at(index);
@@ -289,11 +288,11 @@ void QBlendSpaceNode::checkLengths()
     m_lengthCheckPending = false;
     if (m_sources.size() == m_positions.size())
         return;
-    const bool moreSources = m_sources.size() > m_positions.size();
+    const qsizetype extra = qAbs(m_sources.size() - m_positions.size());
     qmlWarning(this).nospace().noquote()
-            << "sources has " << m_sources.size() << " entries and positions "
-            << m_positions.size() << ": the extra entries of "
-            << (moreSources ? "sources" : "positions") << " are ignored";
+            << m_sources.size() << " sources and " << m_positions.size() << " positions: the last "
+            << extra << (m_sources.size() > m_positions.size() ? " sources" : " positions")
+            << " are ignored";
 }
 
 QList<qreal> QBlendSpaceNode::positions() const
@@ -477,7 +476,6 @@ void QBlendSpaceNode::inputDestroyed(QBlendTreeNode *input)
 {
     QList<QBlendTreeNode *> sources = m_sources;
     std::replace(sources.begin(), sources.end(), input, static_cast<QBlendTreeNode *>(nullptr));
-    m_warnedLeaves.remove(input);
     applySources(sources);
 }
 

@@ -92,7 +92,7 @@ private:
                               QBlendTreeNode *source);
     static void removeLastSource(QQmlListProperty<QBlendTreeNode> *list);
 
-    bool refusesSources(const QList<QBlendTreeNode *> &sources, qsizetype from);
+    bool refusesSource(const QBlendTreeNode *source, qsizetype index) const;
     void applySources(const QList<QBlendTreeNode *> &sources);
     void rebuildPoints();
     void checkLengths();

@@ -9,6 +9,7 @@
 
 #include <QtCore/qabstractanimation.h>
 #include <QtCore/qpauseanimation.h>
+#include <QtCore/qpointer.h>
 #include <QtCore/private/qabstractanimation_p.h>
 #include <QtQml/qqmlcomponent.h>
 #include <QtQml/qqmlengine.h>
@@ -69,6 +70,8 @@ private Q_SLOTS:
     void cycleRefusesTheWholeAssignment();
     void destroyedSourceLeavesTheMix();
     void nonFinitePhaseIsIgnored();
+    void handlersMayDeleteNodes_data();
+    void handlersMayDeleteNodes();
 
 private:
     template<typename T>
@@ -525,16 +528,13 @@ void tst_BlendSpaceNode::listsOfDifferentLengths_data()
     QTest::addColumn<int>("last");
 
     QTest::newRow("more sources") << "[leafA, leafB, leafC, leafD]" << QList<qreal> { 0, 1 }
-                                  << "sources has 4 entries and positions 2: the extra entries "
-                                     "of sources are ignored"
+                                  << "4 sources and 2 positions: the last 2 sources are ignored"
                                   << 1;
     QTest::newRow("more positions") << "[leafA, leafB, leafC]" << QList<qreal> { 0, 1, 2, 3, 4 }
-                                    << "sources has 3 entries and positions 5: the extra "
-                                       "entries of positions are ignored"
+                                    << "3 sources and 5 positions: the last 2 positions are ignored"
                                     << 2;
     QTest::newRow("no positions") << "[leafA]" << QList<qreal>()
-                                  << "sources has 1 entries and positions 0: the extra entries "
-                                     "of sources are ignored"
+                                  << "1 sources and 0 positions: the last 1 sources are ignored"
                                   << -1;
 }
 
@@ -559,7 +559,7 @@ void tst_BlendSpaceNode::listsOfDifferentLengths()
 
 void tst_BlendSpaceNode::lengthsMatchingAfterAnAssignmentDoNotWarn()
 {
-    QTest::failOnWarning(QRegularExpression("entries"));
+    QTest::failOnWarning(QRegularExpression("are ignored"));
     m_space->setPositions({ 0, 1 });
     evaluate(QStringLiteral("space.sources = [leafC, leafD]"));
     m_space->setPositions({ 0, 1, 2 });
@@ -635,6 +635,39 @@ void tst_BlendSpaceNode::nonFinitePhaseIsIgnored()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("phase must be a finite number"));
     m_space->setPhase(std::numeric_limits<qreal>::quiet_NaN());
     QCOMPARE(m_space->phase(), 0.4);
+}
+
+void tst_BlendSpaceNode::handlersMayDeleteNodes_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("victim");
+
+    QTest::newRow("a driven leaf deletes the other") << "leafA" << "leafB";
+    QTest::newRow("a driven leaf deletes the space") << "leafA" << "space";
+    QTest::newRow("the space deletes itself") << "space" << "space";
+}
+
+void tst_BlendSpaceNode::handlersMayDeleteNodes()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, victim);
+
+    m_space->setValue(0.5);
+    m_space->setSynchronizing(true);
+    QPointer<QBlendTreeNode> doomed = m_root->findChild<QBlendTreeNode *>(victim);
+    connect(m_root->findChild<QBlendTreeNode *>(sender), &QBlendTreeNode::frameDataChanged, this,
+            [&doomed] { delete doomed.data(); });
+    QPointer<QBlendSpaceNode> space = m_space;
+
+    m_space->setValue(0.7);
+    if (space)
+        space->setPhase(0.5);
+    QVERIFY(!doomed);
+    if (space) {
+        QCOMPARE(space->sourceList().at(1), nullptr);
+        QCOMPARE(leaf(0)->currentFrame(), 50.0);
+        QCOMPARE(space->weights(), (QList<qreal> { 1 - 0.7 / 2, 0, 0.7 / 2, 0 }));
+    }
 }
 
 QTEST_MAIN(tst_BlendSpaceNode)
