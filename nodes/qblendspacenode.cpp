@@ -148,8 +148,8 @@ QQmlListProperty<QBlendTreeNode> QBlendSpaceNode::sources()
     if (++m_listToken == 0)
         ++m_listToken;
     return QQmlListProperty<QBlendTreeNode>(this, reinterpret_cast<void *>(m_listToken),
-                                            &appendSource, &sourceCount, &sourceAt,
-                                            &clearSources, &replaceSource, &removeLastSource);
+                                            &appendSource, &sourceCount, &sourceAt, &clearSources,
+                                            &replaceSource, &removeLastSource);
 }
 
 QList<QBlendTreeNode *> QBlendSpaceNode::sourceList() const
@@ -180,7 +180,8 @@ void QBlendSpaceNode::appendSource(QQmlListProperty<QBlendTreeNode> *list, QBlen
     } else if (token == node->m_assignmentToken) {
         node->m_refusedToken = token;
         QList<QBlendTreeNode *> before;
-        for (const QPointer<QBlendTreeNode> &source : std::as_const(node->m_sourcesBeforeAssignment))
+        for (const QPointer<QBlendTreeNode> &source :
+             std::as_const(node->m_sourcesBeforeAssignment))
             before.append(source.data());
         node->setSourceList(before);
     }
@@ -266,11 +267,11 @@ void QBlendSpaceNode::rebuildPoints()
         QBlendTreeNode *source = m_sources.at(index);
         const qreal position = m_positions.at(index);
         if (source && std::isfinite(position))
-            points.append({ position, index, source, qobject_cast<QTimelineAnimationNode *>(source) });
+            points.append(
+                { position, index, source, qobject_cast<QTimelineAnimationNode *>(source) });
     }
-    std::stable_sort(points.begin(), points.end(), [](const Point &a, const Point &b) {
-        return a.position < b.position;
-    });
+    std::stable_sort(points.begin(), points.end(),
+                     [](const Point &a, const Point &b) { return a.position < b.position; });
     m_points = std::move(points);
     m_mix = Mix();
     m_mixed[0] = m_mixed[1] = nullptr;
@@ -290,9 +291,9 @@ void QBlendSpaceNode::checkLengths()
         return;
     const qsizetype extra = qAbs(m_sources.size() - m_positions.size());
     qmlWarning(this).nospace().noquote()
-            << m_sources.size() << " sources and " << m_positions.size() << " positions: the last "
-            << extra << (m_sources.size() > m_positions.size() ? " sources" : " positions")
-            << " are ignored";
+        << m_sources.size() << " sources and " << m_positions.size() << " positions: the last "
+        << extra << (m_sources.size() > m_positions.size() ? " sources" : " positions")
+        << " are ignored";
 }
 
 QList<qreal> QBlendSpaceNode::positions() const
@@ -307,8 +308,8 @@ void QBlendSpaceNode::setPositions(const QList<qreal> &positions)
     m_positions = positions;
     for (qsizetype index = 0; index < m_positions.size(); ++index) {
         if (!std::isfinite(m_positions.at(index))) {
-            qmlWarning(this).nospace() << "positions[" << index
-                                       << "] is not a finite number: the point is ignored";
+            qmlWarning(this).nospace()
+                << "positions[" << index << "] is not a finite number: the point is ignored";
         }
     }
     rebuildPoints();
@@ -355,10 +356,9 @@ QBlendSpaceNode::Mix QBlendSpaceNode::mixAt(qreal value) const
         mix.first = m_points.size() - 1;
         return mix;
     }
-    const auto above = std::upper_bound(m_points.cbegin(), m_points.cend(), value,
-                                        [](qreal value, const Point &point) {
-                                            return value < point.position;
-                                        });
+    const auto above
+        = std::upper_bound(m_points.cbegin(), m_points.cend(), value,
+                           [](qreal value, const Point &point) { return value < point.position; });
     const qsizetype second = above - m_points.cbegin();
     const qreal low = m_points.at(second - 1).position;
     mix.weight = (value - low) / (above->position - low);
@@ -521,8 +521,8 @@ void QBlendSpaceNode::adoptPhase()
     if (!leader)
         return;
     const QQuickTimelineAnimation *animation = rangeOf(leader);
-    const qreal progress = (leader->currentFrame() - animation->from())
-            / (animation->to() - animation->from());
+    const qreal progress
+        = (leader->currentFrame() - animation->from()) / (animation->to() - animation->from());
     m_phase = wrapped(qBound(0.0, progress, 1.0));
 }
 
@@ -585,8 +585,8 @@ qreal QBlendSpaceNode::cycleLength() const
     qreal shares = 0;
     for (int slot = 0; slot < 2; ++slot) {
         const qsizetype point = slot == 0 ? m_mix.first : m_mix.second;
-        const QQuickTimelineAnimation *animation =
-                point < 0 ? nullptr : rangeOf(m_points.at(point).leaf);
+        const QQuickTimelineAnimation *animation
+            = point < 0 ? nullptr : rangeOf(m_points.at(point).leaf);
         if (animation && animation->duration() > 0) {
             length += share(m_mix, slot) * animation->duration();
             shares += share(m_mix, slot);

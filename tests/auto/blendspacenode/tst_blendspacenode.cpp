@@ -74,8 +74,10 @@ private Q_SLOTS:
     void handlersMayDeleteNodes();
 
 private:
-    template<typename T>
-    T *child(const char *name) { return m_root->findChild<T *>(QString::fromLatin1(name)); }
+    template<typename T> T *child(const char *name)
+    {
+        return m_root->findChild<T *>(QString::fromLatin1(name));
+    }
     QTimelineAnimationNode *leaf(int index)
     {
         const char *const names[] = { "leafA", "leafB", "leafC", "leafD" };
@@ -168,9 +170,9 @@ bool tst_BlendSpaceNode::sameBits(const FrameData &actual, const FrameData &expe
             same = value == it.value();
         }
         if (!same) {
-            *failure = QStringLiteral("%1 is %2, not %3")
-                               .arg(it.key().name(), QDebug::toString(value),
-                                    QDebug::toString(it.value()));
+            *failure
+                = QStringLiteral("%1 is %2, not %3")
+                      .arg(it.key().name(), QDebug::toString(value), QDebug::toString(it.value()));
             return false;
         }
     }
@@ -204,37 +206,36 @@ void tst_BlendSpaceNode::sameAsBlendAnimationNode_data()
     QTest::newRow("below the first") << line << -1.0 << 0 << -1 << QList<qreal> { 1, 0, 0, 0 };
     QTest::newRow("at the first") << line << 0.0 << 0 << -1 << QList<qreal> { 1, 0, 0, 0 };
     QTest::newRow("between the first two")
-            << line << 0.25 << 0 << 1 << QList<qreal> { 0.75, 0.25, 0, 0 };
+        << line << 0.25 << 0 << 1 << QList<qreal> { 0.75, 0.25, 0, 0 };
     QTest::newRow("at an inner point") << line << 1.0 << 1 << -1 << QList<qreal> { 0, 1, 0, 0 };
     QTest::newRow("between the last two")
-            << line << 2.7 << 2 << 3 << QList<qreal> { 0, 0, 1 - (2.7 - 2), 2.7 - 2 };
+        << line << 2.7 << 2 << 3 << QList<qreal> { 0, 0, 1 - (2.7 - 2), 2.7 - 2 };
     QTest::newRow("at the last") << line << 3.0 << 3 << -1 << QList<qreal> { 0, 0, 0, 1 };
     QTest::newRow("above the last") << line << 9.5 << 3 << -1 << QList<qreal> { 0, 0, 0, 1 };
     QTest::newRow("infinity is above the last")
-            << line << infinity << 3 << -1 << QList<qreal> { 0, 0, 0, 1 };
+        << line << infinity << 3 << -1 << QList<qreal> { 0, 0, 0, 1 };
     QTest::newRow("not a number is the first point")
-            << QList<qreal> { 1, 0, 2, 3 } << nan << 1 << -1 << QList<qreal> { 0, 1, 0, 0 };
+        << QList<qreal> { 1, 0, 2, 3 } << nan << 1 << -1 << QList<qreal> { 0, 1, 0, 0 };
     QTest::newRow("positions out of order")
-            << QList<qreal> { 2, 0, 3, 1 } << 0.5 << 1 << 3 << QList<qreal> { 0, 0.5, 0, 0.5 };
-    QTest::newRow("uneven spacing")
-            << QList<qreal> { -4, 0.5, 10, 100 } << 3.0 << 1 << 2
-            << QList<qreal> { 0, 1 - 2.5 / 9.5, 2.5 / 9.5, 0 };
+        << QList<qreal> { 2, 0, 3, 1 } << 0.5 << 1 << 3 << QList<qreal> { 0, 0.5, 0, 0.5 };
+    QTest::newRow("uneven spacing") << QList<qreal> { -4, 0.5, 10, 100 } << 3.0 << 1 << 2
+                                    << QList<qreal> { 0, 1 - 2.5 / 9.5, 2.5 / 9.5, 0 };
     QTest::newRow("below duplicates")
-            << QList<qreal> { 0, 1, 1, 2 } << 0.5 << 0 << 1 << QList<qreal> { 0.5, 0.5, 0, 0 };
+        << QList<qreal> { 0, 1, 1, 2 } << 0.5 << 0 << 1 << QList<qreal> { 0.5, 0.5, 0, 0 };
     QTest::newRow("at duplicates the later one")
-            << QList<qreal> { 0, 1, 1, 2 } << 1.0 << 2 << -1 << QList<qreal> { 0, 0, 1, 0 };
+        << QList<qreal> { 0, 1, 1, 2 } << 1.0 << 2 << -1 << QList<qreal> { 0, 0, 1, 0 };
     QTest::newRow("above duplicates the later one")
-            << QList<qreal> { 0, 1, 1, 2 } << 1.5 << 2 << 3 << QList<qreal> { 0, 0, 0.5, 0.5 };
+        << QList<qreal> { 0, 1, 1, 2 } << 1.5 << 2 << 3 << QList<qreal> { 0, 0, 0.5, 0.5 };
     QTest::newRow("duplicates at the first position")
-            << QList<qreal> { 0, 0, 1, 2 } << 0.0 << 0 << -1 << QList<qreal> { 1, 0, 0, 0 };
+        << QList<qreal> { 0, 0, 1, 2 } << 0.0 << 0 << -1 << QList<qreal> { 1, 0, 0, 0 };
     QTest::newRow("duplicates at the last position")
-            << QList<qreal> { 0, 1, 2, 2 } << 2.0 << 3 << -1 << QList<qreal> { 0, 0, 0, 1 };
+        << QList<qreal> { 0, 1, 2, 2 } << 2.0 << 3 << -1 << QList<qreal> { 0, 0, 0, 1 };
     QTest::newRow("all at one position, below")
-            << QList<qreal> { 5, 5, 5, 5 } << 1.0 << 0 << -1 << QList<qreal> { 1, 0, 0, 0 };
+        << QList<qreal> { 5, 5, 5, 5 } << 1.0 << 0 << -1 << QList<qreal> { 1, 0, 0, 0 };
     QTest::newRow("all at one position, at it")
-            << QList<qreal> { 5, 5, 5, 5 } << 5.0 << 0 << -1 << QList<qreal> { 1, 0, 0, 0 };
+        << QList<qreal> { 5, 5, 5, 5 } << 5.0 << 0 << -1 << QList<qreal> { 1, 0, 0, 0 };
     QTest::newRow("all at one position, above")
-            << QList<qreal> { 5, 5, 5, 5 } << 6.0 << 3 << -1 << QList<qreal> { 0, 0, 0, 1 };
+        << QList<qreal> { 5, 5, 5, 5 } << 6.0 << 3 << -1 << QList<qreal> { 0, 0, 0, 1 };
 }
 
 void tst_BlendSpaceNode::sameAsBlendAnimationNode()
@@ -249,13 +250,12 @@ void tst_BlendSpaceNode::sameAsBlendAnimationNode()
     m_space->setPositions(positions);
     m_space->setValue(value);
 
-    const qreal weight = second < 0 ? 0
-                                    : (value - positions.at(first))
-                    / (positions.at(second) - positions.at(first));
+    const qreal weight = second < 0
+        ? 0
+        : (value - positions.at(first)) / (positions.at(second) - positions.at(first));
     QString failure;
     QVERIFY2(sameBits(m_space->frameData(),
-                      expected(leaf(first), second < 0 ? nullptr : leaf(second), weight),
-                      &failure),
+                      expected(leaf(first), second < 0 ? nullptr : leaf(second), weight), &failure),
              qPrintable(failure));
     QCOMPARE(m_space->weights(), weights);
 }
@@ -530,9 +530,9 @@ void tst_BlendSpaceNode::listsOfDifferentLengths_data()
     QTest::newRow("more sources") << "[leafA, leafB, leafC, leafD]" << QList<qreal> { 0, 1 }
                                   << "4 sources and 2 positions: the last 2 sources are ignored"
                                   << 1;
-    QTest::newRow("more positions") << "[leafA, leafB, leafC]" << QList<qreal> { 0, 1, 2, 3, 4 }
-                                    << "3 sources and 5 positions: the last 2 positions are ignored"
-                                    << 2;
+    QTest::newRow("more positions")
+        << "[leafA, leafB, leafC]" << QList<qreal> { 0, 1, 2, 3, 4 }
+        << "3 sources and 5 positions: the last 2 positions are ignored" << 2;
     QTest::newRow("no positions") << "[leafA]" << QList<qreal>()
                                   << "1 sources and 0 positions: the last 1 sources are ignored"
                                   << -1;
@@ -551,8 +551,8 @@ void tst_BlendSpaceNode::listsOfDifferentLengths()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
     QCoreApplication::processEvents();
     QString failure;
-    QVERIFY2(sameBits(m_space->frameData(),
-                      expected(last < 0 ? nullptr : leaf(last), nullptr, 0), &failure),
+    QVERIFY2(sameBits(m_space->frameData(), expected(last < 0 ? nullptr : leaf(last), nullptr, 0),
+                      &failure),
              qPrintable(failure));
     QCOMPARE(m_space->weights().size(), m_space->sourceList().size());
 }
@@ -572,11 +572,14 @@ void tst_BlendSpaceNode::cycleRefusesTheWholeAssignment_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("a consumer of the space")
-            << "space.sources = [leafB, leafA, above, leafC]" << "sources[2]";
-    QTest::newRow("the space itself") << "space.sources = [space]" << "sources[0]";
-    QTest::newRow("one replaced entry") << "space.sources[1] = above" << "sources[1]";
-    QTest::newRow("one appended entry") << "space.sources.push(above)" << "sources[4]";
+    QTest::newRow("a consumer of the space") << "space.sources = [leafB, leafA, above, leafC]"
+                                             << "sources[2]";
+    QTest::newRow("the space itself") << "space.sources = [space]"
+                                      << "sources[0]";
+    QTest::newRow("one replaced entry") << "space.sources[1] = above"
+                                        << "sources[1]";
+    QTest::newRow("one appended entry") << "space.sources.push(above)"
+                                        << "sources[4]";
 }
 
 void tst_BlendSpaceNode::cycleRefusesTheWholeAssignment()
@@ -589,7 +592,7 @@ void tst_BlendSpaceNode::cycleRefusesTheWholeAssignment()
     const QList<QBlendTreeNode *> sources = m_space->sourceList();
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(QRegularExpression::escape(
-                                 "refusing " + warning + ": the tree would contain a cycle")));
+                             "refusing " + warning + ": the tree would contain a cycle")));
     evaluate(script);
     QCOMPARE(m_space->sourceList(), sources);
     QCOMPARE(m_space->weights(), (QList<qreal> { 0.5, 0.5, 0, 0 }));
@@ -642,9 +645,12 @@ void tst_BlendSpaceNode::handlersMayDeleteNodes_data()
     QTest::addColumn<QString>("sender");
     QTest::addColumn<QString>("victim");
 
-    QTest::newRow("a driven leaf deletes the other") << "leafA" << "leafB";
-    QTest::newRow("a driven leaf deletes the space") << "leafA" << "space";
-    QTest::newRow("the space deletes itself") << "space" << "space";
+    QTest::newRow("a driven leaf deletes the other") << "leafA"
+                                                     << "leafB";
+    QTest::newRow("a driven leaf deletes the space") << "leafA"
+                                                     << "space";
+    QTest::newRow("the space deletes itself") << "space"
+                                              << "space";
 }
 
 void tst_BlendSpaceNode::handlersMayDeleteNodes()
