@@ -66,7 +66,8 @@
 /*!
     \qmlproperty real BlendSpaceNode::value
 
-    The place on the axis at which the node samples. The default is \c 0.
+    The place on the axis at which the node samples. Changes within qFuzzyCompare's tolerance
+    are ignored; a step between infinities is a change. The default is \c 0.
 */
 
 /*!
@@ -326,7 +327,7 @@ qreal QBlendSpaceNode::value() const
 
 void QBlendSpaceNode::setValue(qreal value)
 {
-    if (qFuzzyCompare(m_value, value))
+    if (fuzzyCompare(m_value, value))
         return;
     m_value = value;
     const QPointer<QBlendSpaceNode> alive(this);
@@ -560,7 +561,7 @@ void QBlendSpaceNode::setPhase(qreal phase)
         qmlWarning(this) << "phase must be a finite number: ignored";
         return;
     }
-    if (qFuzzyCompare(m_phase, wrapped(phase)))
+    if (fuzzyCompare(m_phase, wrapped(phase)))
         return;
     movePhase(phase);
 }
