@@ -3,6 +3,7 @@
 
 #include "contactsheet.h"
 
+#include <qblendspacenode.h>
 #include <qtimelineanimationnode.h>
 
 #include <QtGui/qimage.h>
@@ -12,7 +13,9 @@
 
 namespace ContactSheet {
 
-// Stops the animations and drives every leaf to one frame, so each cell shows a known pose.
+// Stops the animations and poses every cycle at one frame, so each cell shows a known pose:
+// the blend space drives its leaves from its phase (each cycle spans frames 0 to 100), and the
+// layers' leaves are set directly.
 static QImage pose(QQuickView &view, const Row &row, qreal frame)
 {
     QQuickItem *root = view.rootObject();
@@ -21,15 +24,21 @@ static QImage pose(QQuickView &view, const Row &row, qreal frame)
     root->setProperty("speed", row.speed);
     root->setProperty("waving", row.layers);
     root->setProperty("breathing", row.layers);
+    auto *space = root->findChild<QBlendSpaceNode *>();
+    space->setPhase(frame / 100);
     const auto leaves = root->findChildren<QTimelineAnimationNode *>();
-    for (QTimelineAnimationNode *leaf : leaves)
-        leaf->setCurrentFrame(frame);
+    for (QTimelineAnimationNode *leaf : leaves) {
+        if (!space->sourceList().contains(leaf))
+            leaf->setCurrentFrame(frame);
+    }
     return view.grabWindow().scaled(CellWidth, CellHeight, Qt::IgnoreAspectRatio,
                                     Qt::SmoothTransformation);
 }
 
 bool render(QQuickView &view, const QString &fileName)
 {
+    if (!view.rootObject()->findChild<QBlendSpaceNode *>())
+        return false;
     QImage sheet(LabelWidth + CellWidth * int(Frames.size()),
                  LabelHeight + CellHeight * int(Rows.size()), QImage::Format_RGB32);
     sheet.fill(Qt::white);
