@@ -169,7 +169,7 @@ QSelectorNode::Source QSelectorNode::enter(QBlendTreeNode *node)
     Source source { node, 0 };
     for (qsizetype i = 0; node && i < m_departed.size(); ++i) {
         if (m_departed.at(i).first == node) {
-            source.raw = m_departed.takeAt(i).second;
+            source.progress = m_departed.takeAt(i).second;
             break;
         }
     }
@@ -181,12 +181,12 @@ void QSelectorNode::leave(const Source &source)
     if (!source.node)
         return;
     removeInput(source.node);
-    m_departed.append({ source.node, source.raw });
+    m_departed.append({ source.node, source.progress });
 }
 
 void QSelectorNode::sourcesEdited()
 {
-    if (retarget())
+    if (retarget(true))
         Q_EMIT weightsChanged();
     if (!m_settlePending) {
         m_settlePending = true;
@@ -215,11 +215,19 @@ void QSelectorNode::setCurrentIndex(int index)
         return;
     m_currentIndex = index;
     checkIndex();
-    if (retarget()) {
-        recompute();
-        Q_EMIT weightsChanged();
-    }
+    switched();
     Q_EMIT currentIndexChanged();
+}
+
+// After a change of index or duration: the weights that jumped to their goals are shown at once.
+void QSelectorNode::switched()
+{
+    if (!retarget(false))
+        return;
+    const QPointer<QSelectorNode> guard(this);
+    recompute();
+    if (guard)
+        Q_EMIT weightsChanged();
 }
 
 int QSelectorNode::crossfadeDuration() const
@@ -232,10 +240,12 @@ void QSelectorNode::setCrossfadeDuration(int duration)
     if (m_crossfadeDuration == duration)
         return;
     m_crossfadeDuration = duration;
-    if (retarget()) {
-        recompute();
-        Q_EMIT weightsChanged();
-    }
+    // The weights keep their values in the new span.
+    const int span = qMax(duration, 1);
+    for (Source &source : m_sources)
+        source.progress = int((qint64(source.progress) * span + m_span / 2) / m_span);
+    m_span = span;
+    switched();
     Q_EMIT crossfadeDurationChanged();
 }
 
@@ -263,7 +273,7 @@ void QSelectorNode::componentComplete()
 void QSelectorNode::inputFrameDataChanged(QBlendTreeNode *input)
 {
     for (const Source &source : std::as_const(m_sources)) {
-        if (source.node == input && source.raw > 0) {
+        if (source.node == input && source.progress > 0) {
             recompute();
             return;
         }
@@ -284,60 +294,66 @@ void QSelectorNode::inputDestroyed(QBlendTreeNode *input)
         sourcesEdited();
 }
 
-qreal QSelectorNode::goal(qsizetype index) const
+int QSelectorNode::goal(qsizetype index) const
 {
-    return index == m_currentIndex && m_sources.at(index).node ? 1 : 0;
+    return index == m_currentIndex && m_sources.at(index).node ? m_span : 0;
 }
 
 // Sets the weights moving toward their goals: on the clock while a crossfade can run, else at
-// once. Returns whether the normalised weights changed.
-bool QSelectorNode::retarget()
+// once. Returns whether the normalised weights changed. An edit of the list leaves a running
+// clock to its next tick, as the list passes through other states while it is assigned anew.
+bool QSelectorNode::retarget(bool editingSources)
 {
     const bool crossfade = m_complete && m_crossfadeDuration > 0;
     bool atGoals = true;
     for (qsizetype i = 0; i < m_sources.size(); ++i) {
         if (!crossfade)
-            m_sources[i].raw = goal(i);
-        atGoals = atGoals && m_sources.at(i).raw == goal(i);
+            m_sources[i].progress = goal(i);
+        atGoals = atGoals && m_sources.at(i).progress == goal(i);
     }
-    if (atGoals)
-        m_clock->stop();
-    else
+    if (!atGoals)
         m_clock->start();
+    else if (!crossfade || !editingSources)
+        m_clock->stop();
     return updateWeights();
 }
 
-// One tick of the clock: each raw weight moves by the elapsed share of the crossfade, without
-// passing its goal. Additions and divisions only, so every target rounds alike.
+// One tick of the clock: each weight moves by the elapsed time without passing its goal.
 void QSelectorNode::advance(int milliseconds)
 {
-    if (m_crossfadeDuration <= 0)
-        return;
-    const qreal step = qreal(milliseconds) / m_crossfadeDuration;
     bool atGoals = true;
     for (qsizetype i = 0; i < m_sources.size(); ++i) {
-        qreal &raw = m_sources[i].raw;
-        const qreal target = goal(i);
-        raw = raw < target ? qMin(target, raw + step) : qMax(target, raw - step);
-        atGoals = atGoals && raw == target;
+        int &progress = m_sources[i].progress;
+        const int target = goal(i);
+        progress = progress < target ? int(qMin<qint64>(target, qint64(progress) + milliseconds))
+                                     : int(qMax<qint64>(target, qint64(progress) - milliseconds));
+        atGoals = atGoals && progress == target;
     }
+    // A handler may destroy this node, which also destroys the clock that called.
+    const QPointer<QSelectorNode> guard(this);
     if (updateWeights()) {
         recompute();
+        if (!guard)
+            return;
         Q_EMIT weightsChanged();
+        if (!guard)
+            return;
     }
     if (atGoals)
         m_clock->stop();
 }
 
+// Each weight is its progress divided by the sum: integers divided once, the same bits on
+// every target.
 bool QSelectorNode::updateWeights()
 {
-    qreal sum = 0;
+    qint64 sum = 0;
     for (const Source &source : std::as_const(m_sources))
-        sum += source.raw;
+        sum += source.progress;
     bool changed = m_weights.size() != m_sources.size();
     m_weights.resize(m_sources.size());
     for (qsizetype i = 0; i < m_sources.size(); ++i) {
-        const qreal weight = sum > 0 ? m_sources.at(i).raw / sum : 0;
+        const qreal weight = sum > 0 ? qreal(m_sources.at(i).progress) / qreal(sum) : 0;
         changed = changed || m_weights.at(i) != weight;
         m_weights[i] = weight;
     }

@@ -54,11 +54,13 @@ protected:
 private:
     friend class QSelectorNodeClock;
 
-    // One entry of the list. raw is the weight before normalising, between 0 and 1.
+    // One entry of the list. Its weight before normalising is progress / m_span: counted in
+    // whole milliseconds of the crossfade, a weight lands exactly on its goal and a switch back
+    // retraces the same values.
     struct Source
     {
         QBlendTreeNode *node = nullptr;
-        qreal raw = 0;
+        int progress = 0;
     };
 
     static void appendSource(QQmlListProperty<QBlendTreeNode> *list, QBlendTreeNode *node);
@@ -74,8 +76,9 @@ private:
     void sourcesEdited();
     void settle();
 
-    qreal goal(qsizetype index) const;
-    bool retarget();
+    int goal(qsizetype index) const;
+    bool retarget(bool editingSources);
+    void switched();
     void advance(int milliseconds);
     bool updateWeights();
     void recompute();
@@ -84,12 +87,13 @@ private:
 
     QList<Source> m_sources;
     QList<qreal> m_weights;
-    // Sources just taken out of the list, with their raw weights: a list assigned anew is
+    // Sources just taken out of the list, with their progress: a list assigned anew is
     // cleared and refilled, and a source that comes back within the same pass keeps its weight.
-    QList<std::pair<QPointer<QBlendTreeNode>, qreal>> m_departed;
+    QList<std::pair<QPointer<QBlendTreeNode>, int>> m_departed;
     QSelectorNodeClock *m_clock = nullptr;
     int m_currentIndex = 0;
     int m_crossfadeDuration = 0;
+    int m_span = 1; // the progress of a full weight: the duration, or 1 without a crossfade
     bool m_fading = false;
     bool m_complete = true;
     bool m_settlePending = false;
