@@ -209,7 +209,8 @@ int main(int argc, char *argv[])
     for (Types types : { Types::Real, Types::Mixed }) {
         for (int count : { 16, 256, 2048 }) {
             for (Approach approach : { Approach::Direct, Approach::Hand, Approach::Tree,
-                                       Approach::DeepTree, Approach::Floor, Approach::Layer })
+                                       Approach::DeepTree, Approach::Floor, Approach::Layer,
+                                       Approach::Selector, Approach::FadingSelector })
                 setups.append({ approach, types, count });
         }
     }

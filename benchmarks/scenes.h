@@ -11,7 +11,7 @@
 class QQmlEngine;
 
 // One way of animating N properties, driven frame by frame from C++.
-enum class Approach { Direct, Hand, Tree, DeepTree, Floor, Layer };
+enum class Approach { Direct, Hand, Tree, DeepTree, Floor, Layer, Selector, FadingSelector };
 enum class Types { Real, Mixed };
 
 struct SceneSetup
