@@ -21,7 +21,7 @@ TestCase {
     }
 
     function test_versions(data) {
-        for (const element of ["BlendAnimationNode", "TimelineAnimationNode"])
+        for (const element of ["BlendAnimationNode", "SelectorNode", "TimelineAnimationNode"])
             create("import Morvane " + data.version + "\n" + element + " {}")
         create("import QtQml\nimport Morvane " + data.version + "\nQtObject { property BlendTreeNode node }")
     }
@@ -68,7 +68,8 @@ TestCase {
         const holder = Qt.createQmlObject(
             "import QtQml; import Morvane\n" +
             "QtObject { property TimelineAnimationNode leaf: TimelineAnimationNode {}\n" +
-            "           property BlendAnimationNode blend: BlendAnimationNode {} }", this, "defaults")
+            "           property BlendAnimationNode blend: BlendAnimationNode {}\n" +
+            "           property SelectorNode selector: SelectorNode {} }", this, "defaults")
         compare(holder.leaf.currentFrame, -1)
         compare(holder.leaf.timeline, null)
         compare(holder.leaf.animation, null)
@@ -76,6 +77,11 @@ TestCase {
         compare(holder.blend.weight, 0.5)
         compare(holder.blend.source1, null)
         compare(holder.blend.source2, null)
+        compare(holder.selector.sources.length, 0)
+        compare(holder.selector.currentIndex, 0)
+        compare(holder.selector.crossfadeDuration, 0)
+        compare(holder.selector.weights.length, 0)
+        compare(holder.selector.fading, false)
         holder.destroy()
     }
 }
