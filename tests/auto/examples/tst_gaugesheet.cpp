@@ -2,9 +2,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "contactsheet.h"
+#include "sheetimages.h"
 
-#include <QtCore/qprocess.h>
-#include <QtCore/qset.h>
 #include <QtCore/qtemporarydir.h>
 #include <QtGui/qimage.h>
 #include <QtTest/qtest.h>
@@ -29,15 +28,6 @@ private:
                             ContactSheet::LabelHeight + row * ContactSheet::RowHeight,
                             ContactSheet::CellWidth, ContactSheet::CellHeight);
     }
-    static int differingPixels(const QImage &a, const QImage &b)
-    {
-        int count = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x)
-                count += a.pixel(x, y) != b.pixel(x, y);
-        }
-        return count;
-    }
     int row(int from, int to, int clicks) const
     {
         for (int index = 0; index < ContactSheet::Sequences.size(); ++index) {
@@ -56,12 +46,7 @@ private:
 void tst_GaugeSheet::initTestCase()
 {
     const QString file = m_dir.filePath(QStringLiteral("sheet.png"));
-    QProcess gauge;
-    gauge.start(QStringLiteral(GAUGE), { QStringLiteral("--contact-sheet"), file });
-    QVERIFY(gauge.waitForFinished(60000));
-    QCOMPARE(gauge.exitCode(), 0);
-    QCOMPARE(QString::fromLocal8Bit(gauge.readAllStandardOutput()).trimmed(), file);
-    QVERIFY(m_sheet.load(file));
+    QVERIFY(SheetImages::render(QStringLiteral(GAUGE), file, &m_sheet));
     QCOMPARE(m_sheet.width(),
              ContactSheet::LabelWidth + ContactSheet::CellWidth * int(ContactSheet::Moments.size()));
     QCOMPARE(m_sheet.height(),
@@ -72,13 +57,7 @@ void tst_GaugeSheet::cellsAreNotBlank()
 {
     for (int row = 0; row < ContactSheet::Sequences.size(); ++row) {
         for (int column = 0; column < ContactSheet::Moments.size(); ++column) {
-            const QImage image = cell(row, column);
-            QSet<QRgb> colours;
-            for (int y = 0; y < image.height(); y += 2) {
-                for (int x = 0; x < image.width(); x += 2)
-                    colours.insert(image.pixel(x, y));
-            }
-            QVERIFY2(colours.size() > 20, qPrintable(QStringLiteral("cell %1,%2").arg(row).arg(column)));
+            QVERIFY2(SheetImages::colourCount(cell(row, column)) > 20, qPrintable(QStringLiteral("cell %1,%2").arg(row).arg(column)));
         }
     }
 }
@@ -90,7 +69,7 @@ void tst_GaugeSheet::crossfadesMove()
     QVERIFY(end > 0);
     for (int row = 0; row < ContactSheet::Sequences.size(); ++row) {
         for (int column = 1; column <= end; ++column) {
-            QVERIFY2(differingPixels(cell(row, column - 1), cell(row, column)) > 300,
+            QVERIFY2(SheetImages::differingPixels(cell(row, column - 1), cell(row, column)) > 300,
                      qPrintable(QStringLiteral("cells %1,%2 and %1,%3").arg(row).arg(column - 1).arg(column)));
         }
     }
@@ -104,10 +83,10 @@ void tst_GaugeSheet::sharedHistoriesLookAlike()
     QVERIFY(plain >= 0 && onward >= 0 && interrupted >= 0);
     const int interruption = int(ContactSheet::Moments.indexOf(150));
     for (int column = 0; column <= interruption; ++column)
-        QCOMPARE(differingPixels(cell(plain, column), cell(interrupted, column)), 0);
+        QCOMPARE(SheetImages::differingPixels(cell(plain, column), cell(interrupted, column)), 0);
     const int last = int(ContactSheet::Moments.size()) - 1;
-    QCOMPARE(differingPixels(cell(onward, last), cell(interrupted, last)), 0);
-    QVERIFY(differingPixels(cell(plain, last), cell(interrupted, last)) > 1000);
+    QCOMPARE(SheetImages::differingPixels(cell(onward, last), cell(interrupted, last)), 0);
+    QVERIFY(SheetImages::differingPixels(cell(plain, last), cell(interrupted, last)) > 1000);
 }
 
 QTEST_MAIN(tst_GaugeSheet)
