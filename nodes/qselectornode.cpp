@@ -70,10 +70,7 @@
 class QSelectorNodeClock : public QAbstractAnimation
 {
 public:
-    explicit QSelectorNodeClock(QSelectorNode *node)
-        : QAbstractAnimation(node), m_node(node)
-    {
-    }
+    explicit QSelectorNodeClock(QSelectorNode *node) : QAbstractAnimation(node), m_node(node) { }
 
     int duration() const override { return -1; }
 
@@ -104,12 +101,10 @@ QSelectorNode::QSelectorNode(QObject *parent)
 
 QQmlListProperty<QBlendTreeNode> QSelectorNode::sources()
 {
-    return QQmlListProperty<QBlendTreeNode>(this, nullptr, &QSelectorNode::appendSource,
-                                            &QSelectorNode::sourceCount,
-                                            &QSelectorNode::sourceAt,
-                                            &QSelectorNode::clearSources,
-                                            &QSelectorNode::replaceSource,
-                                            &QSelectorNode::removeLastSource);
+    return QQmlListProperty<QBlendTreeNode>(
+        this, nullptr, &QSelectorNode::appendSource, &QSelectorNode::sourceCount,
+        &QSelectorNode::sourceAt, &QSelectorNode::clearSources, &QSelectorNode::replaceSource,
+        &QSelectorNode::removeLastSource);
 }
 
 void QSelectorNode::appendSource(QQmlListProperty<QBlendTreeNode> *list, QBlendTreeNode *node)
@@ -127,8 +122,7 @@ qsizetype QSelectorNode::sourceCount(QQmlListProperty<QBlendTreeNode> *list)
 QBlendTreeNode *QSelectorNode::sourceAt(QQmlListProperty<QBlendTreeNode> *list, qsizetype index)
 {
     const auto *self = static_cast<QSelectorNode *>(list->object);
-    return index >= 0 && index < self->m_sources.size() ? self->m_sources.at(index).node
-                                                        : nullptr;
+    return index >= 0 && index < self->m_sources.size() ? self->m_sources.at(index).node : nullptr;
 }
 
 void QSelectorNode::clearSources(QQmlListProperty<QBlendTreeNode> *list)
@@ -390,12 +384,11 @@ void QSelectorNode::recompute()
 
 void QSelectorNode::checkIndex()
 {
-    const bool outside = !m_sources.isEmpty()
-            && (m_currentIndex < 0 || m_currentIndex >= m_sources.size());
+    const bool outside
+        = !m_sources.isEmpty() && (m_currentIndex < 0 || m_currentIndex >= m_sources.size());
     if (outside && !m_indexOutside && m_complete) {
-        qmlWarning(this).nospace() << "currentIndex " << m_currentIndex
-                                   << " is outside the " << m_sources.size()
-                                   << " sources: every source fades out";
+        qmlWarning(this).nospace() << "currentIndex " << m_currentIndex << " is outside the "
+                                   << m_sources.size() << " sources: every source fades out";
     }
     m_indexOutside = outside && m_complete;
 }

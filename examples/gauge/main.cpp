@@ -18,9 +18,10 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("A gauge whose states a selector crossfades"));
     parser.addHelpOption();
-    const QCommandLineOption sheetOption(QStringLiteral("contact-sheet"),
-            QStringLiteral("Render the gauge through its crossfades into <file> and exit."),
-            QStringLiteral("file"));
+    const QCommandLineOption sheetOption(
+        QStringLiteral("contact-sheet"),
+        QStringLiteral("Render the gauge through its crossfades into <file> and exit."),
+        QStringLiteral("file"));
     parser.addOption(sheetOption);
     parser.process(app);
 

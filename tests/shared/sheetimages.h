@@ -18,9 +18,9 @@ inline bool render(const QString &program, const QString &file, QImage *sheet)
     QProcess process;
     process.start(program, { QStringLiteral("--contact-sheet"), file });
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0
-            && QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed() == file
-            && sheet->load(file);
+        && process.exitCode() == 0
+        && QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed() == file
+        && sheet->load(file);
 }
 
 inline int differingPixels(const QImage &a, const QImage &b)

@@ -48,16 +48,19 @@ void tst_GaugeSheet::initTestCase()
     const QString file = m_dir.filePath(QStringLiteral("sheet.png"));
     QVERIFY(SheetImages::render(QStringLiteral(GAUGE), file, &m_sheet));
     QCOMPARE(m_sheet.width(),
-             ContactSheet::LabelWidth + ContactSheet::CellWidth * int(ContactSheet::Moments.size()));
+             ContactSheet::LabelWidth
+                 + ContactSheet::CellWidth * int(ContactSheet::Moments.size()));
     QCOMPARE(m_sheet.height(),
-             ContactSheet::LabelHeight + ContactSheet::RowHeight * int(ContactSheet::Sequences.size()));
+             ContactSheet::LabelHeight
+                 + ContactSheet::RowHeight * int(ContactSheet::Sequences.size()));
 }
 
 void tst_GaugeSheet::cellsAreNotBlank()
 {
     for (int row = 0; row < ContactSheet::Sequences.size(); ++row) {
         for (int column = 0; column < ContactSheet::Moments.size(); ++column) {
-            QVERIFY2(SheetImages::colourCount(cell(row, column)) > 20, qPrintable(QStringLiteral("cell %1,%2").arg(row).arg(column)));
+            QVERIFY2(SheetImages::colourCount(cell(row, column)) > 20,
+                     qPrintable(QStringLiteral("cell %1,%2").arg(row).arg(column)));
         }
     }
 }
@@ -69,8 +72,10 @@ void tst_GaugeSheet::crossfadesMove()
     QVERIFY(end > 0);
     for (int row = 0; row < ContactSheet::Sequences.size(); ++row) {
         for (int column = 1; column <= end; ++column) {
-            QVERIFY2(SheetImages::differingPixels(cell(row, column - 1), cell(row, column)) > 300,
-                     qPrintable(QStringLiteral("cells %1,%2 and %1,%3").arg(row).arg(column - 1).arg(column)));
+            QVERIFY2(
+                SheetImages::differingPixels(cell(row, column - 1), cell(row, column)) > 300,
+                qPrintable(
+                    QStringLiteral("cells %1,%2 and %1,%3").arg(row).arg(column - 1).arg(column)));
         }
     }
 }

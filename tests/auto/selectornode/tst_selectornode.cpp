@@ -159,13 +159,17 @@ private:
             return false;
         if (a.metaType() == QMetaType::fromType<QColor>())
             return a.value<QColor>().rgba64() == b.value<QColor>().rgba64();
-        return !a.isValid() || std::memcmp(a.constData(), b.constData(), a.metaType().sizeOf()) == 0;
+        return !a.isValid()
+            || std::memcmp(a.constData(), b.constData(), a.metaType().sizeOf()) == 0;
     }
-    template<typename T>
-    T *child(const char *name) { return m_root->findChild<T *>(QString::fromLatin1(name)); }
+    template<typename T> T *child(const char *name)
+    {
+        return m_root->findChild<T *>(QString::fromLatin1(name));
+    }
     void run(const char *script)
     {
-        QQmlExpression expression(qmlContext(m_root.get()), m_root.get(), QString::fromLatin1(script));
+        QQmlExpression expression(qmlContext(m_root.get()), m_root.get(),
+                                  QString::fromLatin1(script));
         expression.evaluate();
         QVERIFY2(!expression.hasError(), qPrintable(expression.error().toString()));
     }
@@ -230,32 +234,31 @@ void tst_SelectorNode::weightsOverTime_data()
     QTest::addColumn<QList<Check>>("checks");
 
     // 160 ms crossfades: each 16 ms tick moves a raw weight by 0.1.
-    QTest::newRow("plain switch")
-            << 160 << QList<Switch> { { 0, 1 } }
-            << QList<Check> { { 0, { 1, 0, 0 }, true },
-                              { 3, { 0.7, 0.3, 0 }, true },
-                              { 9, { 0.1, 0.9, 0 }, true },
-                              { 10, { 0, 1, 0 }, false },
-                              { 12, { 0, 1, 0 }, false } };
+    QTest::newRow("plain switch") << 160 << QList<Switch> { { 0, 1 } }
+                                  << QList<Check> { { 0, { 1, 0, 0 }, true },
+                                                    { 3, { 0.7, 0.3, 0 }, true },
+                                                    { 9, { 0.1, 0.9, 0 }, true },
+                                                    { 10, { 0, 1, 0 }, false },
+                                                    { 12, { 0, 1, 0 }, false } };
     QTest::newRow("interrupted: each weight goes on from where it stands")
-            << 160 << QList<Switch> { { 0, 1 }, { 4, 2 } }
-            << QList<Check> { { 4, { 0.6, 0.4, 0 }, true },
-                              { 5, { 0.5 / 0.9, 0.3 / 0.9, 0.1 / 0.9 }, true },
-                              { 8, { 0.2 / 0.6, 0, 0.4 / 0.6 }, true },
-                              { 10, { 0, 0, 1 }, true },
-                              { 14, { 0, 0, 1 }, false } };
+        << 160 << QList<Switch> { { 0, 1 }, { 4, 2 } }
+        << QList<Check> { { 4, { 0.6, 0.4, 0 }, true },
+                          { 5, { 0.5 / 0.9, 0.3 / 0.9, 0.1 / 0.9 }, true },
+                          { 8, { 0.2 / 0.6, 0, 0.4 / 0.6 }, true },
+                          { 10, { 0, 0, 1 }, true },
+                          { 14, { 0, 0, 1 }, false } };
     QTest::newRow("switch back returns the same way")
-            << 160 << QList<Switch> { { 0, 1 }, { 4, 0 } }
-            << QList<Check> { { 2, { 0.8, 0.2, 0 }, true },
-                              { 6, { 0.8, 0.2, 0 }, true },
-                              { 8, { 1, 0, 0 }, false } };
+        << 160 << QList<Switch> { { 0, 1 }, { 4, 0 } }
+        << QList<Check> { { 2, { 0.8, 0.2, 0 }, true },
+                          { 6, { 0.8, 0.2, 0 }, true },
+                          { 8, { 1, 0, 0 }, false } };
     QTest::newRow("duration 0 switches at once")
-            << 0 << QList<Switch> { { 0, 1 }, { 2, 2 } }
-            << QList<Check> { { 0, { 0, 1, 0 }, false }, { 2, { 0, 0, 1 }, false } };
+        << 0 << QList<Switch> { { 0, 1 }, { 2, 2 } }
+        << QList<Check> { { 0, { 0, 1, 0 }, false }, { 2, { 0, 0, 1 }, false } };
     QTest::newRow("negative duration counts as 0")
-            << -50 << QList<Switch> { { 0, 2 } } << QList<Check> { { 0, { 0, 0, 1 }, false } };
+        << -50 << QList<Switch> { { 0, 2 } } << QList<Check> { { 0, { 0, 0, 1 }, false } };
     QTest::newRow("switch to the current index does nothing")
-            << 160 << QList<Switch> { { 0, 0 } } << QList<Check> { { 0, { 1, 0, 0 }, false } };
+        << 160 << QList<Switch> { { 0, 0 } } << QList<Check> { { 0, { 1, 0, 0 }, false } };
 }
 
 void tst_SelectorNode::weightsOverTime()
@@ -302,13 +305,15 @@ void tst_SelectorNode::foldMatchesBlendChains_data()
     const Table reals[] = { { { "p", 0.0 }, { "q", 10.0 } },
                             { { "p", 1.0 }, { "q", 20.0 } },
                             { { "p", 3.0 }, { "q", 40.0 } } };
-    const Table types[] = {
-        { { "p", QColor(10, 200, 30) }, { "q", QVector3D(1, 2, 3) },
-          { "r", QQuaternion::fromEulerAngles(10, 0, 0) } },
-        { { "p", QColor(250, 20, 130, 100) }, { "q", QVector3D(-4, 0.5f, 9) },
-          { "r", QQuaternion::fromEulerAngles(0, 80, 0) } },
-        { { "p", QColor(0, 0, 255) }, { "q", QVector3D(7, 7, -7) },
-          { "r", QQuaternion::fromEulerAngles(0, 0, 170) } } };
+    const Table types[] = { { { "p", QColor(10, 200, 30) },
+                              { "q", QVector3D(1, 2, 3) },
+                              { "r", QQuaternion::fromEulerAngles(10, 0, 0) } },
+                            { { "p", QColor(250, 20, 130, 100) },
+                              { "q", QVector3D(-4, 0.5f, 9) },
+                              { "r", QQuaternion::fromEulerAngles(0, 80, 0) } },
+                            { { "p", QColor(0, 0, 255) },
+                              { "q", QVector3D(7, 7, -7) },
+                              { "r", QQuaternion::fromEulerAngles(0, 0, 170) } } };
     const Table partial[] = { { { "p", 0.0 }, { "q", true } },
                               { { "p", 5.0 }, { "r", 2 } },
                               { { "r", 12 }, { "q", false } } };
@@ -318,14 +323,16 @@ void tst_SelectorNode::foldMatchesBlendChains_data()
     const QList<Switch> currentFirst { { 0, 2 }, { 6, 0 } };
     QTest::newRow("reals, three sources") << reals[0] << reals[1] << reals[2] << threeWay << 6;
     QTest::newRow("reals, first source at 0") << reals[0] << reals[1] << reals[2] << laterTwo << 13;
-    QTest::newRow("mixed types, three sources") << types[0] << types[1] << types[2] << threeWay << 6;
-    QTest::newRow("mixed types, first source at 0") << types[0] << types[1] << types[2] << laterTwo << 13;
+    QTest::newRow("mixed types, three sources")
+        << types[0] << types[1] << types[2] << threeWay << 6;
+    QTest::newRow("mixed types, first source at 0")
+        << types[0] << types[1] << types[2] << laterTwo << 13;
     QTest::newRow("mixed types, current source first in the fold")
-            << types[0] << types[1] << types[2] << currentFirst << 8;
+        << types[0] << types[1] << types[2] << currentFirst << 8;
     QTest::newRow("properties held by some sources only")
-            << partial[0] << partial[1] << partial[2] << threeWay << 6;
+        << partial[0] << partial[1] << partial[2] << threeWay << 6;
     QTest::newRow("properties held by some sources only, first at 0")
-            << partial[0] << partial[1] << partial[2] << laterTwo << 13;
+        << partial[0] << partial[1] << partial[2] << laterTwo << 13;
 }
 
 // While fading, the table is that of a chain of blend nodes over the sources with a weight,
@@ -461,8 +468,9 @@ void tst_SelectorNode::indexOutsideFadesEverythingOut()
     QSelectorNode node;
     setUpLeaves(node);
     node.setOutputEnabled(true);
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("currentIndex -?\\d+ is outside the 3 sources")));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral("currentIndex -?\\d+ is outside the 3 sources")));
     node.setCurrentIndex(index);
     ticks(5);
     QCOMPARE(node.weights(), (Weights { 1, 0, 0 }));
@@ -493,8 +501,12 @@ void tst_SelectorNode::cyclesAreRefusedInPlace()
     QSelectorNode node;
     QBlendAnimationNode above;
     above.setSource1(&node);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refusing a source: the tree would contain a cycle")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refusing a source: the tree would contain a cycle")));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral("refusing a source: the tree would contain a cycle")));
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression(QStringLiteral("refusing a source: the tree would contain a cycle")));
     append(node, { &m_a, &node, &above, &m_b });
 
     auto list = node.sources();
