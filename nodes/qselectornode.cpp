@@ -209,19 +209,21 @@ void QSelectorNode::setCurrentIndex(int index)
         return;
     m_currentIndex = index;
     checkIndex();
-    switched();
-    Q_EMIT currentIndexChanged();
+    if (switched())
+        Q_EMIT currentIndexChanged();
 }
 
 // After a change of index or duration: the weights that jumped to their goals are shown at once.
-void QSelectorNode::switched()
+// Returns false when a handler destroyed this node meanwhile.
+bool QSelectorNode::switched()
 {
     if (!retarget(false))
-        return;
+        return true;
     const QPointer<QSelectorNode> guard(this);
     recompute();
     if (guard)
         Q_EMIT weightsChanged();
+    return guard;
 }
 
 int QSelectorNode::crossfadeDuration() const
@@ -239,8 +241,8 @@ void QSelectorNode::setCrossfadeDuration(int duration)
     for (Source &source : m_sources)
         source.progress = int((qint64(source.progress) * span + m_span / 2) / m_span);
     m_span = span;
-    switched();
-    Q_EMIT crossfadeDurationChanged();
+    if (switched())
+        Q_EMIT crossfadeDurationChanged();
 }
 
 QList<qreal> QSelectorNode::weights() const

@@ -78,7 +78,7 @@ private:
 
     int goal(qsizetype index) const;
     bool retarget(bool editingSources);
-    void switched();
+    bool switched();
     void advance(int milliseconds);
     bool updateWeights();
     void recompute();

@@ -90,7 +90,8 @@ private Q_SLOTS:
     void indexOutsideFadesEverythingOut();
     void cyclesAreRefusedInPlace();
     void destroyedSourceCountsAsWeightZero();
-    void destroyedWhileFading();
+    void destroyedByAHandler_data();
+    void destroyedByAHandler();
     void changedDurationWhileFading();
 
     void documentStartsAtRest();
@@ -548,21 +549,46 @@ void tst_SelectorNode::destroyedSourceCountsAsWeightZero()
     QCOMPARE(node.fading(), false);
 }
 
-void tst_SelectorNode::destroyedWhileFading()
+void tst_SelectorNode::destroyedByAHandler_data()
 {
-    QSignalSpy destroyed(&m_a, &QObject::destroyed);
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<bool>("crossfade");
+    QTest::newRow("frameDataChanged at a tick") << QStringLiteral("frameData") << true;
+    QTest::newRow("weightsChanged at a tick") << QStringLiteral("weights") << true;
+    QTest::newRow("fadingChanged at the last tick") << QStringLiteral("fading") << true;
+    QTest::newRow("frameDataChanged at a switch") << QStringLiteral("frameData") << false;
+    QTest::newRow("weightsChanged at a switch") << QStringLiteral("weights") << false;
+}
+
+// A handler that destroys the node, in the middle of a crossfade or of a switch: nothing
+// touches the node afterwards (the sanitizer build checks).
+void tst_SelectorNode::destroyedByAHandler()
+{
+    QFETCH(QString, signal);
+    QFETCH(bool, crossfade);
+
     auto node = std::make_unique<QSelectorNode>();
-    QSelectorNode *address = node.get();
     append(*node, { &m_a, &m_b });
-    node->setCrossfadeDuration(160);
-    node->setCurrentIndex(1);
-    ticks(2);
-    QObject::connect(address, &QSelectorNode::frameDataChanged, address, [&node] { node.reset(); });
-    ticks(1);
+    node->setCrossfadeDuration(crossfade ? 160 : 0);
+    if (crossfade) {
+        node->setCurrentIndex(1);
+        ticks(2);
+    }
+    QSelectorNode *address = node.get();
+    const auto destroy = [&node] { node.reset(); };
+    if (signal == QLatin1String("frameData"))
+        QObject::connect(address, &QBlendTreeNode::frameDataChanged, destroy);
+    else if (signal == QLatin1String("weights"))
+        QObject::connect(address, &QSelectorNode::weightsChanged, destroy);
+    else
+        QObject::connect(address, &QSelectorNode::fadingChanged, destroy);
+    if (crossfade)
+        ticks(10);
+    else
+        node->setCurrentIndex(1);
     QVERIFY(!node);
     ticks(2);
     m_a.publish(m_a.frameData());
-    QCOMPARE(destroyed.count(), 0);
 }
 
 void tst_SelectorNode::changedDurationWhileFading()
