@@ -6,6 +6,8 @@
 #include <QtCore/qabstractanimation.h>
 #include <QtQml/qqmlinfo.h>
 
+#include <limits>
+
 /*!
     \qmltype SelectorNode
     \inqmlmodule Morvane
@@ -45,11 +47,12 @@
 */
 
 /*!
-    \qmlproperty int SelectorNode::crossfadeDuration
+    \qmlproperty real SelectorNode::crossfadeDuration
 
-    The time in milliseconds that a weight takes to move from 0 to 1. At 0 or below, a change
-    of \l currentIndex switches at once. Until the node's QML document is complete the weights
-    always take their goals at once. The default is \c 0.
+    The time in milliseconds that a weight takes to move from 0 to 1, rounded to whole
+    milliseconds. Below half a millisecond, and for a negative number, \c NaN or an infinity,
+    a change of \l currentIndex switches at once. Until the node's QML document is complete
+    the weights always take their goals at once. The default is \c 0.
 */
 
 /*!
@@ -226,18 +229,27 @@ bool QSelectorNode::switched()
     return guard;
 }
 
-int QSelectorNode::crossfadeDuration() const
+qreal QSelectorNode::crossfadeDuration() const
 {
     return m_crossfadeDuration;
 }
 
-void QSelectorNode::setCrossfadeDuration(int duration)
+// The duration in whole milliseconds: anything but a finite positive number counts as 0.
+static int wholeMilliseconds(qreal duration)
 {
-    if (m_crossfadeDuration == duration)
+    constexpr int longest = std::numeric_limits<int>::max();
+    if (!qIsFinite(duration) || duration <= 0)
+        return 0;
+    return duration < longest ? int(qMin<qint64>(qRound64(duration), longest)) : longest;
+}
+
+void QSelectorNode::setCrossfadeDuration(qreal duration)
+{
+    if (qFuzzyCompare(m_crossfadeDuration, duration))
         return;
     m_crossfadeDuration = duration;
     // The weights keep their values in the new span.
-    const int span = qMax(duration, 1);
+    const int span = qMax(wholeMilliseconds(duration), 1);
     for (Source &source : m_sources)
         source.progress = int((qint64(source.progress) * span + m_span / 2) / m_span);
     m_span = span;
@@ -300,7 +312,7 @@ int QSelectorNode::goal(qsizetype index) const
 // clock to its next tick, as the list passes through other states while it is assigned anew.
 bool QSelectorNode::retarget(bool editingSources)
 {
-    const bool crossfade = m_complete && m_crossfadeDuration > 0;
+    const bool crossfade = m_complete && wholeMilliseconds(m_crossfadeDuration) > 0;
     bool atGoals = true;
     for (qsizetype i = 0; i < m_sources.size(); ++i) {
         if (!crossfade)

@@ -19,7 +19,7 @@ class MORVANE_EXPORT QSelectorNode : public QBlendTreeNode, public QQmlParserSta
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QQmlListProperty<QBlendTreeNode> sources READ sources NOTIFY sourcesChanged FINAL)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged FINAL)
-    Q_PROPERTY(int crossfadeDuration READ crossfadeDuration WRITE setCrossfadeDuration NOTIFY crossfadeDurationChanged FINAL)
+    Q_PROPERTY(qreal crossfadeDuration READ crossfadeDuration WRITE setCrossfadeDuration NOTIFY crossfadeDurationChanged FINAL)
     Q_PROPERTY(QList<qreal> weights READ weights NOTIFY weightsChanged FINAL)
     Q_PROPERTY(bool fading READ fading NOTIFY fadingChanged FINAL)
     QML_NAMED_ELEMENT(SelectorNode)
@@ -32,8 +32,8 @@ public:
     int currentIndex() const;
     void setCurrentIndex(int index);
 
-    int crossfadeDuration() const;
-    void setCrossfadeDuration(int duration);
+    qreal crossfadeDuration() const;
+    void setCrossfadeDuration(qreal duration);
 
     QList<qreal> weights() const;
     bool fading() const;
@@ -92,8 +92,9 @@ private:
     QList<std::pair<QPointer<QBlendTreeNode>, int>> m_departed;
     QSelectorNodeClock *m_clock = nullptr;
     int m_currentIndex = 0;
-    int m_crossfadeDuration = 0;
-    int m_span = 1; // the progress of a full weight: the duration, or 1 without a crossfade
+    qreal m_crossfadeDuration = 0;
+    // The progress of a full weight: the duration in whole milliseconds, or 1 without a crossfade.
+    int m_span = 1;
     bool m_fading = false;
     bool m_complete = true;
     bool m_settlePending = false;

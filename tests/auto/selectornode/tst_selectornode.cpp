@@ -672,6 +672,8 @@ void tst_SelectorNode::nonFiniteDurationCountsAsZero_data()
     QTest::newRow("NaN") << QStringLiteral("NaN");
     QTest::newRow("Infinity") << QStringLiteral("Infinity");
     QTest::newRow("-Infinity") << QStringLiteral("-Infinity");
+    QTest::newRow("1 / 0") << QStringLiteral("1 / 0");
+    QTest::newRow("below half a millisecond") << QStringLiteral("0.4");
 }
 
 void tst_SelectorNode::nonFiniteDurationCountsAsZero()
