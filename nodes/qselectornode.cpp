@@ -386,13 +386,13 @@ void QSelectorNode::recompute()
         }
         const qreal share = weight / sum;
         if (share >= 1)
-            takeFrameData(m_sources.at(i).node);
+            copyFrameData(m_sources.at(i).node);
         else
             blendFrameData(folded ? this : first, m_sources.at(i).node, share);
         folded = true;
     }
     if (!folded)
-        takeFrameData(first);
+        copyFrameData(first);
     Q_EMIT frameDataChanged();
 }
 
