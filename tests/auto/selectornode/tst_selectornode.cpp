@@ -1,7 +1,7 @@
 // Copyright (C) 2026 The Morvane Authors
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "testnodes.h"
+#include "testtables.h"
 
 #include <qblendanimationnode.h>
 #include <qselectornode.h>
@@ -39,18 +39,6 @@ private:
     qint64 m_elapsed = 0;
 };
 
-class Target : public QObject
-{
-    Q_OBJECT
-    Q_PROPERTY(QVariant p MEMBER m_p)
-    Q_PROPERTY(QVariant q MEMBER m_q)
-    Q_PROPERTY(QVariant r MEMBER m_r)
-
-public:
-    QVariant m_p, m_q, m_r;
-};
-
-using Table = QVariantMap;
 using Weights = QList<qreal>;
 
 // At tick, currentIndex is set to index.
@@ -115,13 +103,7 @@ private:
         }
         flush();
     }
-    FrameData toFrameData(const Table &table)
-    {
-        FrameData frameData;
-        for (auto it = table.cbegin(); it != table.cend(); ++it)
-            frameData.insert(QQmlProperty(&m_target, it.key()), it.value());
-        return frameData;
-    }
+    FrameData toFrameData(const Table &table) { return ::toFrameData(&m_target, table); }
     static void append(QSelectorNode &node, const QList<QBlendTreeNode *> &sources)
     {
         auto list = node.sources();
@@ -184,7 +166,7 @@ private:
     }
 
     StepDriver m_driver;
-    Target m_target;
+    TableTarget m_target;
     TestLeaf m_a, m_b, m_c;
     QQmlEngine *m_engine = nullptr;
     std::unique_ptr<QObject> m_root;
@@ -482,11 +464,11 @@ void tst_SelectorNode::indexOutsideFadesEverythingOut()
     QVERIFY(node.frameData().isEmpty());
 
     // The output writes nothing, and another index outside warns no more.
-    m_target.m_p = 42.0;
+    m_target.setProperty("p", 42.0);
     m_a.publish(m_a.frameData());
     node.setOutputEnabled(false);
     node.setOutputEnabled(true);
-    QCOMPARE(m_target.m_p, QVariant(42.0));
+    QCOMPARE(m_target.property("p"), QVariant(42.0));
     node.setCurrentIndex(index * 2);
 
     // Back inside the list, the current source fades in, alone at first.
