@@ -211,7 +211,8 @@ int main(int argc, char *argv[])
         for (int count : { 16, 256, 2048 }) {
             for (Approach approach : { Approach::Direct, Approach::Hand, Approach::Tree,
                                        Approach::DeepTree, Approach::Floor, Approach::Layer,
-                                       Approach::Space })
+                                       Approach::Space, Approach::Selector,
+                                       Approach::FadingSelector })
                 setups.append({ approach, types, count });
         }
     }

@@ -3,8 +3,11 @@
 
 #include "scenes.h"
 
+#include <qselectornode.h>
 #include <qtimelineanimationnode.h>
 
+#include <QtCore/qabstractanimation.h>
+#include <QtCore/qcoreapplication.h>
 #include <QtCore/qhash.h>
 #include <QtGui/qcolor.h>
 #include <QtGui/qvector3d.h>
@@ -24,8 +27,8 @@ namespace {
 
 constexpr int PropertiesPerTarget = 16;
 
-const char *const approachNames[] = { "direct", "hand", "tree", "tree4", "floor", "layer",
-                                       "space" };
+const char *const approachNames[] = { "direct", "hand",  "tree",    "tree4", "floor",
+                                      "layer",  "space", "select3", "fade3" };
 const char *const typeNames[] = { "real", "mix" };
 
 QString typeOf(Types types, int index)
@@ -108,6 +111,23 @@ QString handBinding(Types types, int index)
     return QStringLiteral("Qt.vector3d(%1, %2, %3)").arg(mix(".x"), mix(".y"), mix(".z"));
 }
 
+int timelineCount(Approach approach)
+{
+    switch (approach) {
+    case Approach::Direct:
+        return 1;
+    case Approach::DeepTree:
+    case Approach::Space:
+        return 4;
+    case Approach::Layer:
+    case Approach::Selector:
+    case Approach::FadingSelector:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
 QString document(const SceneSetup &setup)
 {
     QString text = QStringLiteral("import QtQuick\nimport QtQuick.Timeline\nimport Morvane\n"
@@ -127,11 +147,10 @@ QString document(const SceneSetup &setup)
     case Approach::Tree:
     case Approach::DeepTree:
     case Approach::Layer:
-    case Approach::Space: {
-        const int leaves = setup.approach == Approach::DeepTree || setup.approach == Approach::Space
-                ? 4
-                : setup.approach == Approach::Layer ? 3
-                                                    : 2;
+    case Approach::Space:
+    case Approach::Selector:
+    case Approach::FadingSelector: {
+        const int leaves = timelineCount(setup.approach);
         text += targets(setup, QStringLiteral("t"));
         for (int number = 0; number < leaves; ++number)
             text += timeline(setup, number, QStringLiteral("t"), false);
@@ -147,6 +166,10 @@ QString document(const SceneSetup &setup)
             // The first two points in the mix, half and half, as in the two-leaf tree.
             text += QStringLiteral("    BlendSpaceNode { sources: [leaf0, leaf1, leaf2, leaf3]; "
                                    "positions: [0, 1, 2, 3]; value: 0.5; outputEnabled: true }\n");
+        } else if (setup.approach == Approach::Selector
+                   || setup.approach == Approach::FadingSelector) {
+            text += QStringLiteral("    SelectorNode { sources: [leaf0, leaf1, leaf2]; "
+                                   "crossfadeDuration: 300; outputEnabled: true }\n");
         } else if (leaves == 2) {
             text += QStringLiteral("    BlendAnimationNode { source1: leaf0; source2: leaf1; "
                                    "weight: 0.5; outputEnabled: true }\n");
@@ -175,30 +198,29 @@ QList<QQuickKeyframeGroup *> groupsOf(QQuickTimeline *timeline)
     return groups;
 }
 
-QVariant mean(const QVariantList &values)
+QVariant mean(const QVariantList &values, const QList<qreal> &shares)
 {
-    const qreal share = 1.0 / values.size();
     switch (values.first().metaType().id()) {
     case QMetaType::QColor: {
         qreal r = 0, g = 0, b = 0;
-        for (const QVariant &value : values) {
-            const QColor colour = value.value<QColor>();
-            r += colour.redF() * share;
-            g += colour.greenF() * share;
-            b += colour.blueF() * share;
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            const QColor colour = values[i].value<QColor>();
+            r += colour.redF() * shares[i];
+            g += colour.greenF() * shares[i];
+            b += colour.blueF() * shares[i];
         }
         return QColor::fromRgbF(r, g, b);
     }
     case QMetaType::QVector3D: {
         QVector3D sum;
-        for (const QVariant &value : values)
-            sum += value.value<QVector3D>() * float(share);
+        for (qsizetype i = 0; i < values.size(); ++i)
+            sum += values[i].value<QVector3D>() * float(shares[i]);
         return sum;
     }
     default: {
         qreal sum = 0;
-        for (const QVariant &value : values)
-            sum += value.toDouble() * share;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            sum += values[i].toDouble() * shares[i];
         return sum;
     }
     }
@@ -243,10 +265,7 @@ class QmlScene : public Scene
 public:
     QmlScene(std::unique_ptr<QObject> root, const SceneSetup &setup) : m_root(std::move(root))
     {
-        const int timelines = setup.approach == Approach::Direct ? 1
-                : setup.approach == Approach::DeepTree           ? 4
-                : setup.approach == Approach::Layer              ? 3
-                                                                : 2;
+        const int timelines = timelineCount(setup.approach);
         for (int number = 0; number < timelines; ++number) {
             auto *timeline = m_root->findChild<QQuickTimeline *>(QStringLiteral("tl%1").arg(number));
             m_timelines.push_back(timeline);
@@ -267,16 +286,24 @@ public:
         m_layered = setup.approach == Approach::Layer;
     }
 
+    // The share of each mixed timeline in what the targets show; a layer's offset is added.
+    virtual QList<qreal> shares() const
+    {
+        const qsizetype mixed = qsizetype(m_groups.size()) - (m_layered ? 1 : 0);
+        return QList<qreal>(mixed, 1.0 / qreal(mixed));
+    }
+
     bool check(qreal frame, QString *failure) const override
     {
+        const QList<qreal> weights = shares();
         for (int index = 0; index < int(m_targets.size()); ++index) {
             QVariantList values;
             for (const auto &groups : m_groups)
                 values.append(groups.at(index)->evaluate(frame));
             const QVariant offset = m_layered ? values.takeLast() : QVariant();
             const QVariant expected = m_lastWins ? values.last()
-                    : m_layered                  ? layered(mean(values), offset)
-                                                 : mean(values);
+                    : m_layered                  ? layered(mean(values, weights), offset)
+                                                 : mean(values, weights);
             const QVariant actual = m_targets[index].read();
             if (!close(actual, expected)) {
                 *failure = QStringLiteral("p%1 is %2, not %3")
@@ -318,6 +345,69 @@ public:
         for (QTimelineAnimationNode *leaf : m_leaves)
             leaf->setCurrentFrame(frame);
     }
+};
+
+// Qt's animation clock, advanced by one 16 ms frame at each frame of the scene.
+class FrameClock : public QAnimationDriver
+{
+public:
+    void step()
+    {
+        m_elapsed += 16;
+        advance();
+    }
+    qint64 elapsed() const override { return m_elapsed; }
+
+private:
+    qint64 m_elapsed = 0;
+};
+
+// A selector over three leaves, at rest on the first or in the middle of a crossfade that an
+// interruption spread over all three: each frame samples the leaves and, while fading, ticks
+// the crossfade's clock.
+class SelectorScene : public TreeScene
+{
+public:
+    SelectorScene(std::unique_ptr<QObject> root, const SceneSetup &setup)
+        : TreeScene(std::move(root), setup),
+          m_selector(m_root->findChild<QSelectorNode *>()),
+          m_fading(setup.approach == Approach::FadingSelector)
+    {
+        if (!m_fading)
+            return;
+        m_clock.install();
+        const auto run = [this](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                QCoreApplication::processEvents();
+                QCoreApplication::processEvents();
+                m_clock.step();
+            }
+        };
+        m_selector->setCurrentIndex(1);
+        run(6);
+        m_selector->setCurrentIndex(2);
+        run(4);
+        // The same mix from here on: the crossfade now lasts for weeks.
+        m_selector->setCrossfadeDuration(1000000000);
+    }
+    ~SelectorScene() override
+    {
+        if (m_fading)
+            m_clock.uninstall();
+    }
+
+    void frame(qreal frame) override
+    {
+        TreeScene::frame(frame);
+        if (m_fading)
+            m_clock.step();
+    }
+    QList<qreal> shares() const override { return m_selector->weights(); }
+
+private:
+    FrameClock m_clock;
+    QSelectorNode *m_selector;
+    bool m_fading;
 };
 
 // The least a two-leaf tree must do: two evaluations and two writes through properties
@@ -380,6 +470,9 @@ std::unique_ptr<Scene> Scene::create(QQmlEngine &engine, const SceneSetup &setup
         return std::make_unique<TreeScene>(std::move(root), setup);
     case Approach::Floor:
         return std::make_unique<FloorScene>(std::move(root), setup);
+    case Approach::Selector:
+    case Approach::FadingSelector:
+        return std::make_unique<SelectorScene>(std::move(root), setup);
     }
     return nullptr;
 }

@@ -11,7 +11,17 @@
 class QQmlEngine;
 
 // One way of animating N properties, driven frame by frame from C++.
-enum class Approach { Direct, Hand, Tree, DeepTree, Floor, Layer, Space };
+enum class Approach {
+    Direct,
+    Hand,
+    Tree,
+    DeepTree,
+    Floor,
+    Layer,
+    Space,
+    Selector,
+    FadingSelector
+};
 enum class Types { Real, Mixed };
 
 struct SceneSetup

@@ -317,6 +317,14 @@ void QBlendTreeNode::takeFrameData(const QBlendTreeNode *input)
     m_frameOrder = input ? input->m_frameOrder : QList<QQmlProperty>();
 }
 
+void QBlendTreeNode::copyFrameData(const QBlendTreeNode *input)
+{
+    if (input == this)
+        return;
+    QFrameMixing::copy(m_frameData, input ? input->m_frameData : QHash<QQmlProperty, QVariant>());
+    m_frameOrder = input ? input->m_frameOrder : QList<QQmlProperty>();
+}
+
 // An input's table and write order for one mixing pass. Another node's table is copied (one
 // reference count): what the inputs do during the pass cannot affect it. This node's own table
 // is mixed where it stands; its order is copied before the table changes.

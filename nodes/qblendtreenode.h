@@ -61,6 +61,9 @@ protected:
     // may be null (no frame data) or this node itself (its current frame data). A mask confines
     // the mixing to its properties, and keeps the first input's value for every other one.
     void takeFrameData(const QBlendTreeNode *input);
+    // As takeFrameData(), into a table of this node's own: the input keeps updating its table
+    // in place, and this node's table keeps its storage from one call to the next.
+    void copyFrameData(const QBlendTreeNode *input);
     void takeFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
                        const QPropertyMask *mask);
     void blendFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second, qreal weight,

@@ -139,7 +139,30 @@ bool merge(FrameData &result, const FrameData &first, const FrameData &second,
     return added;
 }
 
+// The per-frame path of a copy: a table laid out as the source takes its values where they
+// stand. A key that differs halfway leaves the table to be replaced whole.
+bool copyInPlace(FrameData &table, const FrameData &source)
+{
+    if (!table.isDetached() || table.size() != source.size())
+        return false;
+    auto from = source.cbegin();
+    for (auto it = table.begin(), end = table.end(); it != end; ++it, ++from) {
+        if (!(from.key() == it.key()))
+            return false;
+        it.value() = from.value();
+    }
+    return true;
+}
+
 } // namespace
+
+void copy(FrameData &result, const FrameData &source)
+{
+    if (copyInPlace(result, source))
+        return;
+    result = source;
+    result.detach();
+}
 
 bool blend(FrameData &result, const FrameData &first, const FrameData &second, qreal weight,
            const QPropertyMask *mask)

@@ -43,6 +43,10 @@ bool take(FrameData &result, const FrameData &first, const FrameData &second,
 void add(FrameData &result, const FrameData &base, const FrameData &additive,
          const FrameData &reference, qreal weight, const QPropertyMask *mask = nullptr);
 
+// source's entries into result, which ends up with a storage of its own: a producer whose
+// table is not shared updates it in place, so taking its table whole costs it that.
+void copy(FrameData &result, const FrameData &source);
+
 // The write order of a blend whose second input holds keys that the first does not: the first
 // input's order, then the keys of the second's order that the first's does not hold.
 QList<QQmlProperty> blendOrder(const QList<QQmlProperty> &firstOrder,

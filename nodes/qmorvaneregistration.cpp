@@ -6,6 +6,7 @@
 #include "qblendspacenode.h"
 #include "qblendtreenode.h"
 #include "qpropertymask.h"
+#include "qselectornode.h"
 #include "qtimelineanimationnode.h"
 
 #include <QtQml/qqml.h>
@@ -22,6 +23,7 @@ MORVANE_EXPORT void qml_register_types_Morvane()
     qmlRegisterTypesAndRevisions<QBlendTreeNode>("Morvane", 6);
     QMetaType::fromType<QObject *>().id();
     qmlRegisterTypesAndRevisions<QPropertyMask>("Morvane", 6);
+    qmlRegisterTypesAndRevisions<QSelectorNode>("Morvane", 6);
     qmlRegisterTypesAndRevisions<QTimelineAnimationNode>("Morvane", 6);
     qmlRegisterModule("Morvane", 6, 8);
 }

@@ -2,9 +2,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "contactsheet.h"
+#include "sheetimages.h"
 
-#include <QtCore/qprocess.h>
-#include <QtCore/qset.h>
 #include <QtCore/qtemporarydir.h>
 #include <QtGui/qimage.h>
 #include <QtTest/qtest.h>
@@ -30,16 +29,6 @@ private:
                             ContactSheet::LabelHeight + row * ContactSheet::CellHeight,
                             ContactSheet::CellWidth, ContactSheet::CellHeight);
     }
-    static int differingPixels(const QImage &a, const QImage &b)
-    {
-        int count = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x)
-                count += a.pixel(x, y) != b.pixel(x, y);
-        }
-        return count;
-    }
-
     static int walkingRow(bool layers)
     {
         for (int row = 0; row < ContactSheet::Rows.size(); ++row) {
@@ -56,12 +45,7 @@ private:
 void tst_ContactSheet::initTestCase()
 {
     const QString file = m_dir.filePath(QStringLiteral("sheet.png"));
-    QProcess walker;
-    walker.start(QStringLiteral(WALKER), { QStringLiteral("--contact-sheet"), file });
-    QVERIFY(walker.waitForFinished(60000));
-    QCOMPARE(walker.exitCode(), 0);
-    QCOMPARE(QString::fromLocal8Bit(walker.readAllStandardOutput()).trimmed(), file);
-    QVERIFY(m_sheet.load(file));
+    QVERIFY(SheetImages::render(QStringLiteral(WALKER), file, &m_sheet));
     QCOMPARE(m_sheet.width(),
              ContactSheet::LabelWidth + ContactSheet::CellWidth * int(ContactSheet::Frames.size()));
     QCOMPARE(m_sheet.height(),
@@ -72,13 +56,7 @@ void tst_ContactSheet::cellsAreNotBlank()
 {
     for (int row = 0; row < ContactSheet::Rows.size(); ++row) {
         for (int column = 0; column < ContactSheet::Frames.size(); ++column) {
-            const QImage image = cell(row, column);
-            QSet<QRgb> colours;
-            for (int y = 0; y < image.height(); y += 2) {
-                for (int x = 0; x < image.width(); x += 2)
-                    colours.insert(image.pixel(x, y));
-            }
-            QVERIFY2(colours.size() > 20, qPrintable(QStringLiteral("cell %1,%2").arg(row).arg(column)));
+            QVERIFY2(SheetImages::colourCount(cell(row, column)) > 20, qPrintable(QStringLiteral("cell %1,%2").arg(row).arg(column)));
         }
     }
 }
@@ -86,7 +64,7 @@ void tst_ContactSheet::cellsAreNotBlank()
 void tst_ContactSheet::speedsDiffer()
 {
     for (int row = 1; row < ContactSheet::Rows.size() && !ContactSheet::Rows[row].layers; ++row) {
-        QVERIFY2(differingPixels(cell(row - 1, 0), cell(row, 0)) > 500,
+        QVERIFY2(SheetImages::differingPixels(cell(row - 1, 0), cell(row, 0)) > 500,
                  qPrintable(QStringLiteral("speeds %1 and %2").arg(ContactSheet::Rows[row - 1].speed)
                                     .arg(ContactSheet::Rows[row].speed)));
     }
@@ -95,8 +73,8 @@ void tst_ContactSheet::speedsDiffer()
 void tst_ContactSheet::framesDiffer()
 {
     const int walking = walkingRow(false);
-    QVERIFY(differingPixels(cell(walking, 0), cell(walking, 1)) > 500);
-    QVERIFY(differingPixels(cell(walking, 0), cell(walking, 2)) > 500);
+    QVERIFY(SheetImages::differingPixels(cell(walking, 0), cell(walking, 1)) > 500);
+    QVERIFY(SheetImages::differingPixels(cell(walking, 0), cell(walking, 2)) > 500);
 }
 
 // The wave raises the front arm above the shoulders, where the walking figure has nothing.
@@ -109,7 +87,7 @@ void tst_ContactSheet::layersRaiseTheArm()
     for (int column = 0; column < ContactSheet::Frames.size(); ++column) {
         const QImage plain = cell(walking, column);
         const QImage layers = cell(layered, column);
-        QVERIFY2(differingPixels(plain.copy(raisedArm), layers.copy(raisedArm)) > 100,
+        QVERIFY2(SheetImages::differingPixels(plain.copy(raisedArm), layers.copy(raisedArm)) > 100,
                  qPrintable(QStringLiteral("frame %1").arg(ContactSheet::Frames[column])));
     }
 }

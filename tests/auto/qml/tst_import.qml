@@ -21,7 +21,8 @@ TestCase {
     }
 
     function test_versions(data) {
-        for (const element of ["BlendAnimationNode", "BlendSpaceNode", "TimelineAnimationNode"])
+        for (const element of ["BlendAnimationNode", "BlendSpaceNode", "SelectorNode",
+                               "TimelineAnimationNode"])
             create("import Morvane " + data.version + "\n" + element + " {}")
         create("import QtQml\nimport Morvane " + data.version + "\nQtObject { property BlendTreeNode node }")
     }
@@ -75,7 +76,8 @@ TestCase {
             "import QtQml; import Morvane\n" +
             "QtObject { property TimelineAnimationNode leaf: TimelineAnimationNode {}\n" +
             "           property BlendAnimationNode blend: BlendAnimationNode {}\n" +
-            "           property BlendSpaceNode space: BlendSpaceNode {} }", this, "defaults")
+            "           property BlendSpaceNode space: BlendSpaceNode {}\n" +
+            "           property SelectorNode selector: SelectorNode {} }", this, "defaults")
         compare(holder.leaf.currentFrame, -1)
         compare(holder.leaf.timeline, null)
         compare(holder.leaf.animation, null)
@@ -91,6 +93,11 @@ TestCase {
         compare(holder.space.running, false)
         compare(holder.space.phase, 0)
         compare(holder.space.outputEnabled, false)
+        compare(holder.selector.sources.length, 0)
+        compare(holder.selector.currentIndex, 0)
+        compare(holder.selector.crossfadeDuration, 0)
+        compare(holder.selector.weights.length, 0)
+        compare(holder.selector.fading, false)
         holder.destroy()
     }
 }

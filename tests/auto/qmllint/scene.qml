@@ -74,4 +74,15 @@ Item {
         onWeightChanged: box.visible = true
         onMaskChanged: box.visible = true
     }
+
+    SelectorNode {
+        sources: [leaf, blend]
+        currentIndex: root.width > 10 ? 1 : 0
+        crossfadeDuration: 300
+        onSourcesChanged: box.visible = true
+        onCurrentIndexChanged: box.visible = true
+        onCrossfadeDurationChanged: box.visible = true
+        onWeightsChanged: box.width = weights[0] * 10
+        onFadingChanged: box.visible = !fading
+    }
 }
