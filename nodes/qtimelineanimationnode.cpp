@@ -3,6 +3,7 @@
 
 #include "qtimelineanimationnode.h"
 #include "qframemixing_p.h"
+#include "qkeyframeevaluator_p.h"
 
 #include <QtQml/qqmlcomponent.h>
 #include <QtQml/qqmlcontext.h>
@@ -255,7 +256,7 @@ bool QTimelineAnimationNode::resampleInPlace(const QQmlListReference &groups, qr
             continue;
         if (!sampled.targetGuard)
             return false; // the target died: the group would read it
-        *sampled.value = group->evaluate(frame);
+        *sampled.value = sampled.evaluator->evaluate(frame);
     }
     return true;
 }
@@ -358,7 +359,9 @@ void QTimelineAnimationNode::resample(const QQmlListReference &groups, qreal fra
         const bool sameKey = sameTarget && before->property == sampled.property
                 && before->key.object() == sampled.target;
         sampled.key = sameKey ? before->key : frameKey(sampled.target, sampled.property);
-        QVariant value = group->evaluate(frame);
+        sampled.evaluator = before && before->evaluator ? before->evaluator
+                                                        : std::make_shared<QKeyframeEvaluator>(group);
+        QVariant value = sampled.evaluator->evaluate(frame);
         if (!writableKey(sampled, value)) {
             sampled.key = QQmlProperty();
             continue;

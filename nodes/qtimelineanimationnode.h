@@ -11,6 +11,9 @@
 #include <QtQml/qqmllist.h>
 #include <QtQml/qqmlparserstatus.h>
 
+#include <memory>
+
+class QKeyframeEvaluator;
 class QQuickTimeline;
 class QQuickTimelineAnimation;
 
@@ -65,6 +68,7 @@ private:
         QString property;
         QQmlProperty key;
         QVariant *value = nullptr; // the key's value in the table, while the table is unchanged
+        std::shared_ptr<QKeyframeEvaluator> evaluator;
     };
 
     void releaseAnimationTarget();
