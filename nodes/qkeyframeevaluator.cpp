@@ -12,8 +12,7 @@
 #include <cmath>
 #include <typeinfo>
 
-QKeyframeEvaluator::QKeyframeEvaluator(QQuickKeyframeGroup *group)
-    : m_group(group)
+QKeyframeEvaluator::QKeyframeEvaluator(QQuickKeyframeGroup *group) : m_group(group)
 {
     // The group finds the property's type again whenever its target or property is set, and
     // only then.
@@ -42,11 +41,11 @@ QVariant QKeyframeEvaluator::evaluate(qreal frame)
         return m_keyframes.constLast().value;
     const Keyframe &before = m_keyframes.at(next - 1);
     const Keyframe &after = m_keyframes.at(next);
-    const qreal progress =
-            after.easing.valueForProgress((frame - before.frame) / (after.frame - before.frame));
+    const qreal progress
+        = after.easing.valueForProgress((frame - before.frame) / (after.frame - before.frame));
     // Looked up each time: an interpolator may be registered for the type at any moment.
-    const QVariantAnimation::Interpolator interpolator =
-            QVariantAnimationPrivate::getInterpolator(m_userType);
+    const QVariantAnimation::Interpolator interpolator
+        = QVariantAnimationPrivate::getInterpolator(m_userType);
     if (!interpolator)
         return progress < 1.0 ? before.converted : after.converted;
     return interpolator(before.converted.constData(), after.converted.constData(), progress);
@@ -105,7 +104,7 @@ void QKeyframeEvaluator::watchKeyframes()
         }));
         const auto changed = [this] { m_stale = true; };
         m_keyframeWatches.append(
-                connect(keyframe, &QQuickKeyframe::easingCurveChanged, this, changed));
+            connect(keyframe, &QQuickKeyframe::easingCurveChanged, this, changed));
         m_keyframeWatches.append(connect(keyframe, &QQuickKeyframe::valueChanged, this, changed));
     }
 }
@@ -116,7 +115,8 @@ namespace {
 bool isPlainKeyframe(const QQuickKeyframe *keyframe)
 {
     const std::type_info &type = typeid(*keyframe);
-    return type == typeid(QQuickKeyframe) || type == typeid(QQmlPrivate::QQmlElement<QQuickKeyframe>);
+    return type == typeid(QQuickKeyframe)
+        || type == typeid(QQmlPrivate::QQmlElement<QQuickKeyframe>);
 }
 
 } // namespace
@@ -141,7 +141,7 @@ bool QKeyframeEvaluator::readKeyframes()
     std::sort(m_keyframes.begin(), m_keyframes.end(),
               [](const Keyframe &a, const Keyframe &b) { return a.frame < b.frame; });
     const auto tie = std::adjacent_find(
-            m_keyframes.cbegin(), m_keyframes.cend(),
-            [](const Keyframe &a, const Keyframe &b) { return a.frame == b.frame; });
+        m_keyframes.cbegin(), m_keyframes.cend(),
+        [](const Keyframe &a, const Keyframe &b) { return a.frame == b.frame; });
     return tie == m_keyframes.cend();
 }
