@@ -3,6 +3,7 @@
 
 #include "qblendtreenode.h"
 #include "qframemixing_p.h"
+#include "qpropertywriter_p.h"
 
 #include <QtCore/qpointer.h>
 #include <QtCore/qlist.h>
@@ -148,7 +149,7 @@ void QBlendTreeNode::writeOutput()
     const QPointer<QBlendTreeNode> alive(this);
     ++m_outputDepth;
     for (const FrameIterator &it : std::as_const(writes))
-        it.key().write(it.value());
+        QPropertyWriter::write(it.key(), it.value());
     if (alive)
         --m_outputDepth;
 }

@@ -28,7 +28,8 @@
 // every property that the tree writes must end as a plain QQmlProperty::write of the tree's
 // output leaves it in the twin, bit for bit, with as many change signals and the same bindings.
 
-// A C++ property with a binding of its own, which a write removes.
+// A C++ property with a binding of its own. Its setter keeps the binding: only the engine's
+// write removes it.
 class Gauge : public QObject
 {
     Q_OBJECT
@@ -36,7 +37,11 @@ class Gauge : public QObject
 
 public:
     qreal level() const { return m_level; }
-    void setLevel(qreal level) { m_level = level; }
+    void setLevel(qreal level)
+    {
+        m_level.setValueBypassingBindings(level);
+        m_level.notify();
+    }
     QBindable<qreal> bindableLevel() { return &m_level; }
 
 Q_SIGNALS:
@@ -178,7 +183,7 @@ QString scene()
         "    Text { id: label; objectName: \"label\"; font.pixelSize: root.driver * 4 }\n"
         "    Item { id: aliasHolder; objectName: \"aliasHolder\"; property alias aliasedX: "
         "inner.x\n"
-        "        Item { id: inner; objectName: \"inner\" } }\n"
+        "        Item { id: inner; objectName: \"inner\"; x: root.driver * 5 } }\n"
         "    Item { id: behaved; objectName: \"behaved\"\n"
         "        Behavior on x { objectName: \"behavior\"; NumberAnimation { duration: 1000 } } }\n"
         "    Gauge { id: gauge; objectName: \"gauge\" }\n"
