@@ -14,6 +14,7 @@
 #include <memory>
 
 class QKeyframeEvaluator;
+class QQuickKeyframeGroup;
 class QQuickTimeline;
 class QQuickTimelineAnimation;
 
@@ -77,8 +78,10 @@ private:
     void warnIfTimelineEnabled();
     void readBaseValues();
     void handleDocumentCompleted();
-    bool resampleInPlace(const QQmlListReference &groups, qreal frame);
-    void resample(const QQmlListReference &groups, qreal frame);
+    using GroupList = QQmlListProperty<QQuickKeyframeGroup>;
+    bool resampleInPlace(GroupList &groups, qreal frame);
+    void resample(GroupList &groups, qreal frame);
+    void watchGroups();
     const SampledGroup *sampledBefore(qsizetype index, const QObject *element,
                                       QHash<const QObject *, qsizetype> &elements) const;
     bool writableKey(const SampledGroup &sampled, const QVariant &value);
@@ -94,6 +97,9 @@ private:
     const QQuickTimeline *m_warnedEnabledTimeline = nullptr;
     bool m_beingCreated = false;
     bool m_beingDestroyed = false;
+    // Set when a sampled group's target or property changed since the last full sample.
+    bool m_groupsChanged = false;
+    QList<QMetaObject::Connection> m_groupWatches;
 };
 
 #endif // QTIMELINEANIMATIONNODE_H
