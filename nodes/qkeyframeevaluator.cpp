@@ -12,7 +12,8 @@
 #include <cmath>
 #include <typeinfo>
 
-QKeyframeEvaluator::QKeyframeEvaluator(QQuickKeyframeGroup *group) : m_group(group)
+QKeyframeEvaluator::QKeyframeEvaluator(QQuickKeyframeGroup *group)
+    : m_group(group), m_list(group->keyframes())
 {
     // The group finds the property's type again whenever its target or property is set, and
     // only then.
@@ -52,14 +53,13 @@ QVariant QKeyframeEvaluator::evaluate(qreal frame)
 }
 
 // Appending a keyframe emits nothing, so the list is compared on every call.
-bool QKeyframeEvaluator::keyframesUnchanged() const
+bool QKeyframeEvaluator::keyframesUnchanged()
 {
-    QQmlListProperty<QQuickKeyframe> list = m_group->keyframes();
-    const qsizetype count = list.count(&list);
+    const qsizetype count = m_list.count(&m_list);
     if (count != m_listed.size())
         return false;
     for (qsizetype i = 0; i < count; ++i) {
-        if (list.at(&list, i) != m_listed.at(i))
+        if (m_list.at(&m_list, i) != m_listed.at(i))
             return false;
     }
     return true;
@@ -91,10 +91,9 @@ void QKeyframeEvaluator::watchKeyframes()
         disconnect(watch);
     m_keyframeWatches.clear();
     m_listed.clear();
-    QQmlListProperty<QQuickKeyframe> list = m_group->keyframes();
-    const qsizetype count = list.count(&list);
+    const qsizetype count = m_list.count(&m_list);
     for (qsizetype i = 0; i < count; ++i) {
-        QQuickKeyframe *keyframe = list.at(&list, i);
+        QQuickKeyframe *keyframe = m_list.at(&m_list, i);
         m_listed.append(keyframe);
         if (!keyframe)
             continue;

@@ -16,6 +16,7 @@
 #include <QtCore/qlist.h>
 #include <QtCore/qobject.h>
 #include <QtCore/qvariant.h>
+#include <QtQml/qqmllist.h>
 
 QT_BEGIN_NAMESPACE
 class QQuickKeyframe;
@@ -48,12 +49,13 @@ private:
         QVariant converted; // value converted to the property's type
     };
 
-    bool keyframesUnchanged() const;
+    bool keyframesUnchanged();
     void rebuild();
     void watchKeyframes();
     bool readKeyframes();
 
     QQuickKeyframeGroup *m_group;
+    QQmlListProperty<QQuickKeyframe> m_list; // the group's keyframes, read through their functions
     QList<QQuickKeyframe *> m_listed; // the group's keyframe list as last seen
     QList<Keyframe> m_keyframes; // sorted by frame; empty while the group is asked instead
     QList<QMetaObject::Connection> m_keyframeWatches;
