@@ -3,6 +3,7 @@
 
 #include "qblendtreenode.h"
 #include "qframemixing_p.h"
+#include "qoutputscheduler_p.h"
 #include "qpropertywriter_p.h"
 
 #include <QtCore/qpointer.h>
@@ -33,14 +34,23 @@
 */
 
 /*!
+    \qmlproperty bool BlendTreeNode::writeOncePerFrame
+
+    Whether an output node writes once per frame instead of each time its frame data changes.
+    The write then comes after every animation of the frame has advanced and before the
+    window's items are polished, so the frame shows this frame's values, also where
+    positioners and layouts place items by them. A node in no window writes on the next pass
+    of the event loop. Switching it off writes what waits at once. The default is \c false.
+*/
+
+/*!
     \qmlsignal BlendTreeNode::frameDataChanged()
 
     Emitted each time the node has replaced its frame data. A node writes its own output
     before any other handler of this signal runs.
 */
 
-QBlendTreeNode::QBlendTreeNode(QObject *parent)
-    : QObject(parent)
+QBlendTreeNode::QBlendTreeNode(QObject *parent) : QObject(parent)
 {
     // Made first, so a node writes its own output before any consumer of its frame data runs.
     connect(this, &QBlendTreeNode::frameDataChanged, this, &QBlendTreeNode::handleFrameDataChanged);
@@ -111,9 +121,37 @@ void QBlendTreeNode::setOutputEnabled(bool enabled)
     Q_EMIT outputEnabledChanged();
 }
 
+bool QBlendTreeNode::writeOncePerFrame() const
+{
+    return m_writeOncePerFrame;
+}
+
+void QBlendTreeNode::setWriteOncePerFrame(bool once)
+{
+    if (m_writeOncePerFrame == once)
+        return;
+    m_writeOncePerFrame = once;
+    if (!once)
+        flushOutput();
+    Q_EMIT writeOncePerFrameChanged();
+}
+
+void QBlendTreeNode::flushOutput()
+{
+    if (!m_outputPending)
+        return;
+    m_outputPending = false;
+    writeOutput();
+}
+
 void QBlendTreeNode::handleFrameDataChanged()
 {
-    writeOutput();
+    if (!m_writeOncePerFrame) {
+        writeOutput();
+    } else if (m_outputEnabled && !m_outputPending) {
+        m_outputPending = true;
+        QOutputScheduler::schedule(this);
+    }
 }
 
 bool QBlendTreeNode::fuzzyCompare(qreal first, qreal second)
@@ -269,7 +307,7 @@ bool QBlendTreeNode::refusesInput(const QBlendTreeNode *input, const QString &na
         return false;
     if (input->thread() != thread()) {
         qmlWarning(this).nospace().noquote()
-                << "refusing " << name << ": it lives in another thread than this node";
+            << "refusing " << name << ": it lives in another thread than this node";
         return true;
     }
     const auto below = [](const QBlendTreeNode *node) -> const QList<QBlendTreeNode *> & {
@@ -280,8 +318,8 @@ bool QBlendTreeNode::refusesInput(const QBlendTreeNode *input, const QString &na
     };
     if (!closesCycle(input, this, below, above))
         return false;
-    qmlWarning(this).nospace().noquote() << "refusing " << name
-                                         << ": the tree would contain a cycle";
+    qmlWarning(this).nospace().noquote()
+        << "refusing " << name << ": the tree would contain a cycle";
     return true;
 }
 

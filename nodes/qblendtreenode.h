@@ -19,7 +19,10 @@ class QPropertyMask;
 class MORVANE_EXPORT QBlendTreeNode : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool outputEnabled READ outputEnabled WRITE setOutputEnabled NOTIFY outputEnabledChanged FINAL)
+    Q_PROPERTY(bool outputEnabled READ outputEnabled WRITE setOutputEnabled NOTIFY
+                   outputEnabledChanged FINAL)
+    Q_PROPERTY(bool writeOncePerFrame READ writeOncePerFrame WRITE setWriteOncePerFrame NOTIFY
+                   writeOncePerFrameChanged FINAL)
     QML_NAMED_ELEMENT(BlendTreeNode)
     QML_UNCREATABLE("Interface Class")
 
@@ -32,9 +35,15 @@ public:
     bool outputEnabled() const;
     void setOutputEnabled(bool enabled);
 
+    bool writeOncePerFrame() const;
+    void setWriteOncePerFrame(bool once);
+    // Writes the output that waits for the frame, if any, now.
+    void flushOutput();
+
 Q_SIGNALS:
     void frameDataChanged();
     void outputEnabledChanged();
+    void writeOncePerFrameChanged();
 
 private Q_SLOTS:
     void handleFrameDataChanged();
@@ -100,6 +109,8 @@ private:
     QList<QQmlProperty> m_planOrder;
     QList<QQmlProperty> m_planLayout;
     QList<qsizetype> m_planRank;
+    bool m_writeOncePerFrame = false;
+    bool m_outputPending = false;
     QList<QBlendTreeNode *> m_inputs;
     QList<QBlendTreeNode *> m_consumers;
 };
