@@ -50,7 +50,8 @@
     before any other handler of this signal runs.
 */
 
-QBlendTreeNode::QBlendTreeNode(QObject *parent) : QObject(parent)
+QBlendTreeNode::QBlendTreeNode(QObject *parent)
+    : QObject(parent)
 {
     // Made first, so a node writes its own output before any consumer of its frame data runs.
     connect(this, &QBlendTreeNode::frameDataChanged, this, &QBlendTreeNode::handleFrameDataChanged);
@@ -307,7 +308,7 @@ bool QBlendTreeNode::refusesInput(const QBlendTreeNode *input, const QString &na
         return false;
     if (input->thread() != thread()) {
         qmlWarning(this).nospace().noquote()
-            << "refusing " << name << ": it lives in another thread than this node";
+                << "refusing " << name << ": it lives in another thread than this node";
         return true;
     }
     const auto below = [](const QBlendTreeNode *node) -> const QList<QBlendTreeNode *> & {
@@ -318,8 +319,8 @@ bool QBlendTreeNode::refusesInput(const QBlendTreeNode *input, const QString &na
     };
     if (!closesCycle(input, this, below, above))
         return false;
-    qmlWarning(this).nospace().noquote()
-        << "refusing " << name << ": the tree would contain a cycle";
+    qmlWarning(this).nospace().noquote() << "refusing " << name
+                                         << ": the tree would contain a cycle";
     return true;
 }
 
