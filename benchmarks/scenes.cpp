@@ -5,6 +5,7 @@
 
 #include <qtimelineanimationnode.h>
 
+#include <QtCore/qcoreapplication.h>
 #include <QtCore/qhash.h>
 #include <QtGui/qcolor.h>
 #include <QtGui/qvector3d.h>
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int PropertiesPerTarget = 16;
 
-const char *const approachNames[] = { "direct", "hand", "tree", "tree4", "floor", "layer" };
+const char *const approachNames[] = { "direct", "hand", "tree", "tree4", "floor", "layer", "once" };
 const char *const typeNames[] = { "real", "mix" };
 
 QString typeOf(Types types, int index)
@@ -124,6 +125,7 @@ QString document(const SceneSetup &setup)
         break;
     case Approach::Floor:
     case Approach::Tree:
+    case Approach::Once:
     case Approach::DeepTree:
     case Approach::Layer: {
         const int leaves = setup.approach == Approach::DeepTree ? 4
@@ -141,7 +143,8 @@ QString document(const SceneSetup &setup)
         }
         if (leaves == 2) {
             text += QStringLiteral("    BlendAnimationNode { source1: leaf0; source2: leaf1; "
-                                   "weight: 0.5; outputEnabled: true }\n");
+                                   "weight: 0.5; outputEnabled: true; writeOncePerFrame: %1 }\n")
+                            .arg(setup.approach == Approach::Once ? "true" : "false");
         } else if (leaves == 3) {
             text += QStringLiteral("    BlendAnimationNode { id: low; source1: leaf0; source2: leaf1; weight: 0.5 }\n"
                                    "    AdditiveAnimationNode { base: low; additive: leaf2; "
@@ -308,6 +311,19 @@ public:
     }
 };
 
+// A tree in no window writes once per frame on a posted event, delivered here as an
+// application's event loop would.
+class OnceScene : public TreeScene
+{
+public:
+    using TreeScene::TreeScene;
+    void frame(qreal frame) override
+    {
+        TreeScene::frame(frame);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+};
+
 // The least a two-leaf tree must do: two evaluations and two writes through properties
 // resolved once, as each leaf's update writes the output once.
 class FloorScene : public QmlScene
@@ -367,6 +383,8 @@ std::unique_ptr<Scene> Scene::create(QQmlEngine &engine, const SceneSetup &setup
         return std::make_unique<TreeScene>(std::move(root), setup);
     case Approach::Floor:
         return std::make_unique<FloorScene>(std::move(root), setup);
+    case Approach::Once:
+        return std::make_unique<OnceScene>(std::move(root), setup);
     }
     return nullptr;
 }

@@ -11,7 +11,8 @@
 class QQmlEngine;
 
 // One way of animating N properties, driven frame by frame from C++.
-enum class Approach { Direct, Hand, Tree, DeepTree, Floor, Layer };
+// Once is the two-leaf tree whose output node writes once per frame.
+enum class Approach { Direct, Hand, Tree, DeepTree, Floor, Layer, Once };
 enum class Types { Real, Mixed };
 
 struct SceneSetup
