@@ -24,8 +24,10 @@ bool mayHaveBinding(QObject *object, const QQmlPropertyData &core)
 bool writesDirectly(const QQmlPropertyData &core, const QVariant &value)
 {
     const QMetaType type = core.propType();
-    return type == value.metaType() && !core.isEnum() && !core.isQList() && !core.isQObject()
-        && type != QMetaType::fromType<QUrl>() && type != QMetaType::fromType<QList<QUrl>>();
+    if (type != value.metaType() || core.isEnum() || core.isQList() || core.isQObject())
+        return false;
+    const int id = type.id();
+    return id != QMetaType::QUrl && id != qMetaTypeId<QList<QUrl>>();
 }
 
 } // namespace
