@@ -40,7 +40,9 @@
     The write then comes after every animation of the frame has advanced and before the
     window's items are polished, so the frame shows this frame's values, also where
     positioners and layouts place items by them. A node in no window writes on the next pass
-    of the event loop. Switching it off writes what waits at once. The default is \c false.
+    of the event loop. A BlendAnimationNode that writes once per frame and feeds no other node
+    also mixes its inputs only then, and emits frameDataChanged() then. Switching it off
+    writes what waits at once. The default is \c false.
 */
 
 /*!
@@ -139,20 +141,46 @@ void QBlendTreeNode::setWriteOncePerFrame(bool once)
 
 void QBlendTreeNode::flushOutput()
 {
-    if (!m_outputPending)
+    if (!std::exchange(m_outputPending, false))
         return;
-    m_outputPending = false;
-    writeOutput();
+    if (!std::exchange(m_mixPending, false)) {
+        writeOutput();
+        return;
+    }
+    // The mixing announces the new table, and the announcement writes it.
+    const QPointer<QBlendTreeNode> alive(this);
+    m_flushing = true;
+    mixPostponed();
+    if (alive)
+        m_flushing = false;
+}
+
+void QBlendTreeNode::scheduleOutput()
+{
+    if (std::exchange(m_outputPending, true))
+        return;
+    QOutputScheduler::schedule(this);
+}
+
+bool QBlendTreeNode::postponesMixing()
+{
+    if (!m_writeOncePerFrame || !m_outputEnabled || m_flushing || !m_consumers.isEmpty())
+        return false;
+    m_mixPending = true;
+    scheduleOutput();
+    return true;
+}
+
+void QBlendTreeNode::mixPostponed()
+{
 }
 
 void QBlendTreeNode::handleFrameDataChanged()
 {
-    if (!m_writeOncePerFrame) {
+    if (!m_writeOncePerFrame || m_flushing)
         writeOutput();
-    } else if (m_outputEnabled && !m_outputPending) {
-        m_outputPending = true;
-        QOutputScheduler::schedule(this);
-    }
+    else if (m_outputEnabled)
+        scheduleOutput();
 }
 
 bool QBlendTreeNode::fuzzyCompare(qreal first, qreal second)

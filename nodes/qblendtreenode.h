@@ -78,6 +78,10 @@ protected:
     // Equal for a node's real-valued properties: within qFuzzyCompare's tolerance for finite
     // values, identical otherwise, so that a step between infinities is a change.
     static bool fuzzyCompare(qreal first, qreal second);
+    // A node that writes once per frame and feeds no other node may mix when it writes: true
+    // when the mixing is to wait, and mixPostponed() is then called when the node writes.
+    bool postponesMixing();
+    virtual void mixPostponed();
 
     // Subclasses replace the table as a whole, then emit frameDataChanged().
     QHash<QQmlProperty, QVariant> m_frameData;
@@ -107,8 +111,12 @@ private:
     QList<QQmlProperty> m_planOrder;
     QList<QQmlProperty> m_planLayout;
     QList<qsizetype> m_planRank;
+    void scheduleOutput();
+
     bool m_writeOncePerFrame = false;
     bool m_outputPending = false;
+    bool m_mixPending = false;
+    bool m_flushing = false;
     QList<QBlendTreeNode *> m_inputs;
     QList<QBlendTreeNode *> m_consumers;
 };

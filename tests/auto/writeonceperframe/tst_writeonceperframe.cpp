@@ -47,8 +47,8 @@ void setFrames(QObject *figure, const std::pair<qreal, qreal> &frame)
 
 } // namespace
 
-// Frame by frame the two figures draw alike, the one-write figure writes once per frame, and
-// the row that lays out its bar shows the bar's new width in the same frame.
+// Frame by frame the two figures draw alike, the one-write figure mixes and writes once per
+// frame, and the row that lays out its bar shows the bar's new width in the same frame.
 void tst_WriteOncePerFrame::drawsWhatTheDefaultModeDraws()
 {
     QQuickView view;
@@ -61,11 +61,13 @@ void tst_WriteOncePerFrame::drawsWhatTheDefaultModeDraws()
     QVERIFY(plain && once);
     QSignalSpy plainWrites(box(plain), &QQuickItem::xChanged);
     QSignalSpy onceWrites(box(once), &QQuickItem::xChanged);
+    QSignalSpy onceMixes(blend(once), &QBlendTreeNode::frameDataChanged);
 
     for (const auto &frame : frames) {
         const qreal before = box(once)->x();
         plainWrites.clear();
         onceWrites.clear();
+        onceMixes.clear();
         setFrames(plain, frame);
         setFrames(once, frame);
         QCOMPARE(box(once)->x(), before); // waiting for the frame
@@ -73,6 +75,7 @@ void tst_WriteOncePerFrame::drawsWhatTheDefaultModeDraws()
         QCOMPARE(box(once)->x(), box(plain)->x());
         QCOMPARE(plainWrites.count(), 2);
         QCOMPARE(onceWrites.count(), 1);
+        QCOMPARE(onceMixes.count(), 1); // the output node mixes when it writes
         const QQuickItem *drawn = box(plain);
         QCOMPARE(image.pixelColor(int(drawn->x()) + 10, 10),
                  drawn->property("color").value<QColor>());
