@@ -24,10 +24,14 @@ QKeyframeEvaluator::QKeyframeEvaluator(QQuickKeyframeGroup *group)
     connect(group, &QQuickKeyframeGroup::targetChanged, this, forgetType);
     connect(group, &QQuickKeyframeGroup::propertyChanged, this, forgetType);
     connect(group, &QQuickKeyframeGroup::keyframeSourceChanged, this, [this] { m_stale = true; });
+    // Another group may come to live at the address; its keyframes are not watched.
+    connect(group, &QObject::destroyed, this, [this] { m_groupDestroyed = true; });
 }
 
 QVariant QKeyframeEvaluator::evaluate(qreal frame)
 {
+    if (m_groupDestroyed)
+        return m_group->evaluate(frame);
     if (m_stale || !keyframesUnchanged())
         rebuild();
     // The group's own scan: the first keyframe at or after the frame ends the segment.

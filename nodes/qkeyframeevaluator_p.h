@@ -37,7 +37,8 @@ class QKeyframeEvaluator : public QObject
 public:
     explicit QKeyframeEvaluator(QQuickKeyframeGroup *group);
 
-    // The group's value at frame. The group's target must be alive.
+    // The value at frame of the group that lives at the address given on construction (once
+    // that group is destroyed, another one there is asked). The group's target must be alive.
     QVariant evaluate(qreal frame);
 
 private:
@@ -62,6 +63,7 @@ private:
     int m_userType = -1; // the type the group evaluates for, -1 until known
     bool m_stale = true;
     bool m_frameMoved = false;
+    bool m_groupDestroyed = false;
 };
 
 #endif // QKEYFRAMEEVALUATOR_P_H
