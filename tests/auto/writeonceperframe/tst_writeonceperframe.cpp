@@ -39,6 +39,17 @@ QBlendTreeNode *blend(QObject *figure)
     return figure->property("blend").value<QBlendTreeNode *>();
 }
 
+// The two figures in no window.
+struct Figures
+{
+    QQmlEngine engine;
+    QQmlComponent component { &engine, QUrl::fromLocalFile(QFINDTESTDATA("data/figures.qml")) };
+    std::unique_ptr<QObject> root { component.create() };
+
+    QObject *plain() const { return root->findChild<QObject *>(QStringLiteral("plain")); }
+    QObject *once() const { return root->findChild<QObject *>(QStringLiteral("once")); }
+};
+
 void setFrames(QObject *figure, const std::pair<qreal, qreal> &frame)
 {
     figure->setProperty("frame1", frame.first);
@@ -85,12 +96,10 @@ void tst_WriteOncePerFrame::drawsWhatTheDefaultModeDraws()
 
 void tst_WriteOncePerFrame::withoutWindowWritesOnAPostedEvent()
 {
-    QQmlEngine engine;
-    QQmlComponent component(&engine, QUrl::fromLocalFile(QFINDTESTDATA("data/figures.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    QObject *plain = root->findChild<QObject *>(QStringLiteral("plain"));
-    QObject *once = root->findChild<QObject *>(QStringLiteral("once"));
+    Figures figures;
+    QVERIFY2(figures.root, qPrintable(figures.component.errorString()));
+    QObject *plain = figures.plain();
+    QObject *once = figures.once();
     for (const auto &frame : frames) {
         const qreal before = box(once)->x();
         setFrames(plain, frame);
@@ -102,12 +111,10 @@ void tst_WriteOncePerFrame::withoutWindowWritesOnAPostedEvent()
 
 void tst_WriteOncePerFrame::flushWritesAtOnce()
 {
-    QQmlEngine engine;
-    QQmlComponent component(&engine, QUrl::fromLocalFile(QFINDTESTDATA("data/figures.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    QObject *plain = root->findChild<QObject *>(QStringLiteral("plain"));
-    QObject *once = root->findChild<QObject *>(QStringLiteral("once"));
+    Figures figures;
+    QVERIFY2(figures.root, qPrintable(figures.component.errorString()));
+    QObject *plain = figures.plain();
+    QObject *once = figures.once();
     QSignalSpy onceWrites(box(once), &QQuickItem::xChanged);
     setFrames(plain, frames.at(1));
     setFrames(once, frames.at(1));
@@ -120,12 +127,10 @@ void tst_WriteOncePerFrame::flushWritesAtOnce()
 
 void tst_WriteOncePerFrame::switchingOffWritesWhatWaits()
 {
-    QQmlEngine engine;
-    QQmlComponent component(&engine, QUrl::fromLocalFile(QFINDTESTDATA("data/figures.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    QVERIFY2(root, qPrintable(component.errorString()));
-    QObject *plain = root->findChild<QObject *>(QStringLiteral("plain"));
-    QObject *once = root->findChild<QObject *>(QStringLiteral("once"));
+    Figures figures;
+    QVERIFY2(figures.root, qPrintable(figures.component.errorString()));
+    QObject *plain = figures.plain();
+    QObject *once = figures.once();
     setFrames(plain, frames.at(2));
     setFrames(once, frames.at(2));
     QSignalSpy changed(blend(once), &QBlendTreeNode::writeOncePerFrameChanged);
