@@ -163,11 +163,11 @@ bool countInstructions(const QList<SceneSetup> &setups, const QString &valgrind,
     return ok;
 }
 
-// Heap in use after 10,000 frames of a tree, against the heap after warming up.
-long long heapGrowth(QQmlEngine &engine)
+// Heap in use after 10,000 frames of a two-leaf tree, against the heap after warming up.
+long long heapGrowth(QQmlEngine &engine, Approach approach)
 {
     QString error;
-    const auto scene = Scene::create(engine, { Approach::Tree, Types::Mixed, 256 }, &error);
+    const auto scene = Scene::create(engine, { approach, Types::Mixed, 256 }, &error);
     measuredFrames(*scene, 0, 100);
     const size_t before = mallinfo2().uordblks;
     measuredFrames(*scene, 100, 10000);
@@ -212,7 +212,7 @@ int main(int argc, char *argv[])
             for (Approach approach : { Approach::Direct, Approach::Hand, Approach::Tree,
                                        Approach::DeepTree, Approach::Floor, Approach::Layer,
                                        Approach::Space, Approach::Selector,
-                                       Approach::FadingSelector })
+                                       Approach::FadingSelector, Approach::Once })
                 setups.append({ approach, types, count });
         }
     }
@@ -222,7 +222,8 @@ int main(int argc, char *argv[])
     QMap<QString, Result> results;
     for (const SceneSetup &setup : setups)
         ok = timeScene(engine, setup, &results[setup.name()]) && ok;
-    const long long growth = heapGrowth(engine);
+    const long long growth = heapGrowth(engine, Approach::Tree);
+    const long long onceGrowth = heapGrowth(engine, Approach::Once);
     QTemporaryDir dir;
     if (!valgrind.isEmpty())
         ok = countInstructions(setups, valgrind, QDir(dir.path()), &results) && ok;
@@ -239,19 +240,23 @@ int main(int argc, char *argv[])
 
     const bool counted = !valgrind.isEmpty();
     std::printf("\nRatios of the two-leaf tree, by %s:\n\n"
-                "| types | N | tree/direct | tree/hand | tree/floor | per property, N / 256 | space/tree |\n"
-                "|---|---:|---:|---:|---:|---:|---:|\n", counted ? "instructions" : "wall time");
+                "| types | N | tree/direct | tree/hand | tree/floor | per property, N / 256 "
+                "| once/direct | once/hand | space/tree |\n"
+                "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n",
+                counted ? "instructions" : "wall time");
     for (const char *types : { "real", "mix" }) {
         for (int count : { 16, 256, 2048 }) {
             const auto value = [&](const char *approach, int n) {
                 const Result &result = results.value(QStringLiteral("%1:%2:%3").arg(approach, types).arg(n));
                 return (counted ? result.instructions : result.nanoseconds) / n;
             };
-            std::printf("| %s | %d | %s | %s | %s | %s | %s |\n", types, count,
+            std::printf("| %s | %d | %s | %s | %s | %s | %s | %s | %s |\n", types, count,
                         qPrintable(ratio(value("tree", count), value("direct", count))),
                         qPrintable(ratio(value("tree", count), value("hand", count))),
                         qPrintable(ratio(value("tree", count), value("floor", count))),
                         qPrintable(ratio(value("tree", count), value("tree", 256))),
+                        qPrintable(ratio(value("once", count), value("direct", count))),
+                        qPrintable(ratio(value("once", count), value("hand", count))),
                         qPrintable(ratio(value("space", count), value("tree", count))));
         }
     }
@@ -269,7 +274,9 @@ int main(int argc, char *argv[])
                         value("layer") - value("tree"), counted ? "" : " ns");
         }
     }
-    std::printf("\nHeap growth over 10,000 frames of tree:mix:256: %lld bytes\n", growth);
+    std::printf("\nHeap growth over 10,000 frames of tree:mix:256: %lld bytes, of once:mix:256: "
+                "%lld bytes\n",
+                growth, onceGrowth);
     if (!ok)
         std::fprintf(stderr, "some scenes failed\n");
     return ok ? 0 : 1;

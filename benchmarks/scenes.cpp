@@ -27,8 +27,8 @@ namespace {
 
 constexpr int PropertiesPerTarget = 16;
 
-const char *const approachNames[] = { "direct", "hand",  "tree",    "tree4", "floor",
-                                      "layer",  "space", "select3", "fade3" };
+const char *const approachNames[] = { "direct", "hand",    "tree",  "tree4", "floor",
+                                      "layer",  "space",   "select3", "fade3", "once" };
 const char *const typeNames[] = { "real", "mix" };
 
 QString typeOf(Types types, int index)
@@ -145,6 +145,7 @@ QString document(const SceneSetup &setup)
         break;
     case Approach::Floor:
     case Approach::Tree:
+    case Approach::Once:
     case Approach::DeepTree:
     case Approach::Layer:
     case Approach::Space:
@@ -172,7 +173,8 @@ QString document(const SceneSetup &setup)
                                    "crossfadeDuration: 300; outputEnabled: true }\n");
         } else if (leaves == 2) {
             text += QStringLiteral("    BlendAnimationNode { source1: leaf0; source2: leaf1; "
-                                   "weight: 0.5; outputEnabled: true }\n");
+                                   "weight: 0.5; outputEnabled: true; writeOncePerFrame: %1 }\n")
+                            .arg(setup.approach == Approach::Once ? "true" : "false");
         } else if (leaves == 3) {
             text += QStringLiteral("    BlendAnimationNode { id: low; source1: leaf0; source2: leaf1; weight: 0.5 }\n"
                                    "    AdditiveAnimationNode { base: low; additive: leaf2; "
@@ -410,6 +412,19 @@ private:
     bool m_fading;
 };
 
+// A tree in no window writes once per frame on a posted event, delivered here as an
+// application's event loop would.
+class OnceScene : public TreeScene
+{
+public:
+    using TreeScene::TreeScene;
+    void frame(qreal frame) override
+    {
+        TreeScene::frame(frame);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    }
+};
+
 // The least a two-leaf tree must do: two evaluations and two writes through properties
 // resolved once, as each leaf's update writes the output once.
 class FloorScene : public QmlScene
@@ -473,6 +488,8 @@ std::unique_ptr<Scene> Scene::create(QQmlEngine &engine, const SceneSetup &setup
     case Approach::Selector:
     case Approach::FadingSelector:
         return std::make_unique<SelectorScene>(std::move(root), setup);
+    case Approach::Once:
+        return std::make_unique<OnceScene>(std::move(root), setup);
     }
     return nullptr;
 }

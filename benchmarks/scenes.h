@@ -11,6 +11,7 @@
 class QQmlEngine;
 
 // One way of animating N properties, driven frame by frame from C++.
+// Once is the two-leaf tree whose output node writes once per frame.
 enum class Approach {
     Direct,
     Hand,
@@ -20,7 +21,8 @@ enum class Approach {
     Layer,
     Space,
     Selector,
-    FadingSelector
+    FadingSelector,
+    Once
 };
 enum class Types { Real, Mixed };
 

@@ -135,8 +135,15 @@ void QBlendAnimationNode::setMask(QPropertyMask *mask)
     Q_EMIT maskChanged();
 }
 
+void QBlendAnimationNode::mixPostponed()
+{
+    handleInputFrameDataChanged();
+}
+
 void QBlendAnimationNode::handleInputFrameDataChanged()
 {
+    if (postponesMixing())
+        return;
     if (m_weight <= 0)
         takeFrameData(m_source1);
     else if (m_weight >= 1 && m_mask)

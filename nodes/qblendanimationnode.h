@@ -43,6 +43,7 @@ private Q_SLOTS:
 protected:
     void inputFrameDataChanged(QBlendTreeNode *input) override;
     void inputDestroyed(QBlendTreeNode *input) override;
+    void mixPostponed() override;
 
 private:
     QBlendTreeNode *m_source1 = nullptr;

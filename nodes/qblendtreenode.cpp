@@ -3,6 +3,8 @@
 
 #include "qblendtreenode.h"
 #include "qframemixing_p.h"
+#include "qoutputscheduler_p.h"
+#include "qpropertywriter_p.h"
 
 #include <QtCore/qpointer.h>
 #include <QtCore/qlist.h>
@@ -29,6 +31,18 @@
     Whether the node writes its frame data into the animated properties each time the frame
     data changes. Switching it on writes the current frame data at once; switching it off
     writes nothing, and the properties keep their last values. The default is \c false.
+*/
+
+/*!
+    \qmlproperty bool BlendTreeNode::writeOncePerFrame
+
+    Whether an output node writes once per frame instead of each time its frame data changes.
+    The write then comes after every animation of the frame has advanced and before the
+    window's items are polished, so the frame shows this frame's values, also where
+    positioners and layouts place items by them. A node in no window writes on the next pass
+    of the event loop. A BlendAnimationNode that writes once per frame and feeds no other node
+    also mixes its inputs only then, and emits frameDataChanged() then. Switching it off
+    writes what waits at once. The default is \c false.
 */
 
 /*!
@@ -110,9 +124,63 @@ void QBlendTreeNode::setOutputEnabled(bool enabled)
     Q_EMIT outputEnabledChanged();
 }
 
+bool QBlendTreeNode::writeOncePerFrame() const
+{
+    return m_writeOncePerFrame;
+}
+
+void QBlendTreeNode::setWriteOncePerFrame(bool once)
+{
+    if (m_writeOncePerFrame == once)
+        return;
+    m_writeOncePerFrame = once;
+    if (!once)
+        flushOutput();
+    Q_EMIT writeOncePerFrameChanged();
+}
+
+void QBlendTreeNode::flushOutput()
+{
+    if (!std::exchange(m_outputPending, false))
+        return;
+    if (!std::exchange(m_mixPending, false)) {
+        writeOutput();
+        return;
+    }
+    // The mixing announces the new table, and the announcement writes it.
+    const QPointer<QBlendTreeNode> alive(this);
+    m_flushing = true;
+    mixPostponed();
+    if (alive)
+        m_flushing = false;
+}
+
+void QBlendTreeNode::scheduleOutput()
+{
+    if (std::exchange(m_outputPending, true))
+        return;
+    QOutputScheduler::schedule(this);
+}
+
+bool QBlendTreeNode::postponesMixing()
+{
+    if (!m_writeOncePerFrame || !m_outputEnabled || m_flushing || !m_consumers.isEmpty())
+        return false;
+    m_mixPending = true;
+    scheduleOutput();
+    return true;
+}
+
+void QBlendTreeNode::mixPostponed()
+{
+}
+
 void QBlendTreeNode::handleFrameDataChanged()
 {
-    writeOutput();
+    if (!m_writeOncePerFrame || m_flushing)
+        writeOutput();
+    else if (m_outputEnabled)
+        scheduleOutput();
 }
 
 bool QBlendTreeNode::fuzzyCompare(qreal first, qreal second)
@@ -148,7 +216,7 @@ void QBlendTreeNode::writeOutput()
     const QPointer<QBlendTreeNode> alive(this);
     ++m_outputDepth;
     for (const FrameIterator &it : std::as_const(writes))
-        it.key().write(it.value());
+        QPropertyWriter::write(it.key(), it.value());
     if (alive)
         --m_outputDepth;
 }

@@ -20,6 +20,7 @@ class MORVANE_EXPORT QBlendTreeNode : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool outputEnabled READ outputEnabled WRITE setOutputEnabled NOTIFY outputEnabledChanged FINAL)
+    Q_PROPERTY(bool writeOncePerFrame READ writeOncePerFrame WRITE setWriteOncePerFrame NOTIFY writeOncePerFrameChanged FINAL)
     QML_NAMED_ELEMENT(BlendTreeNode)
     QML_UNCREATABLE("Interface Class")
 
@@ -32,9 +33,15 @@ public:
     bool outputEnabled() const;
     void setOutputEnabled(bool enabled);
 
+    bool writeOncePerFrame() const;
+    void setWriteOncePerFrame(bool once);
+    // Writes the output that waits for the frame, if any, now.
+    void flushOutput();
+
 Q_SIGNALS:
     void frameDataChanged();
     void outputEnabledChanged();
+    void writeOncePerFrameChanged();
 
 private Q_SLOTS:
     void handleFrameDataChanged();
@@ -74,6 +81,10 @@ protected:
     // Equal for a node's real-valued properties: within qFuzzyCompare's tolerance for finite
     // values, identical otherwise, so that a step between infinities is a change.
     static bool fuzzyCompare(qreal first, qreal second);
+    // A node that writes once per frame and feeds no other node may mix when it writes: true
+    // when the mixing is to wait, and mixPostponed() is then called when the node writes.
+    bool postponesMixing();
+    virtual void mixPostponed();
 
     // Subclasses replace the table as a whole, then emit frameDataChanged().
     QHash<QQmlProperty, QVariant> m_frameData;
@@ -103,6 +114,12 @@ private:
     QList<QQmlProperty> m_planOrder;
     QList<QQmlProperty> m_planLayout;
     QList<qsizetype> m_planRank;
+    void scheduleOutput();
+
+    bool m_writeOncePerFrame = false;
+    bool m_outputPending = false;
+    bool m_mixPending = false;
+    bool m_flushing = false;
     QList<QBlendTreeNode *> m_inputs;
     QList<QBlendTreeNode *> m_consumers;
 };

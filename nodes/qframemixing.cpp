@@ -3,6 +3,7 @@
 
 #include "qframemixing_p.h"
 #include "qblendvalues_p.h"
+#include "qframeslots_p.h"
 #include "qpropertymask.h"
 
 #include <iterator>
@@ -19,9 +20,9 @@ namespace {
 // value gives way to the other.
 void mix(QVariant &result, const QVariant &first, const QVariant &second, qreal weight)
 {
-    if (first.isNull())
+    if (QFrameSlots::isNull(first))
         result = second;
-    else if (second.isNull())
+    else if (QFrameSlots::isNull(second))
         result = first;
     else
         blendValuesInto(result, first, second, weight);
@@ -48,7 +49,9 @@ public:
     const QVariant *find(const QQmlProperty &key)
     {
         const auto end = m_table.cend();
-        const auto match = m_next != end && m_next.key() == key ? m_next : m_table.constFind(key);
+        const auto match = m_next != end && QFrameSlots::sameKey(m_next.key(), key)
+                ? m_next
+                : m_table.constFind(key);
         if (match == end)
             return nullptr;
         m_next = std::next(match);
@@ -83,7 +86,7 @@ bool mergeInto(FrameData &table, const FrameData &first, const FrameData &second
     QList<QQmlProperty> dropped;
     auto from = first.cbegin();
     for (auto it = table.begin(), end = table.end(); it != end; ++it, ++from) {
-        if (!(from.key() == it.key()))
+        if (!QFrameSlots::sameKey(from.key(), it.key()))
             return false;
         const QVariant *partner = partners.find(it.key());
         if (partner)
@@ -114,7 +117,7 @@ bool sameLayout(const FrameData &table, const FrameData &other)
     if (table.size() != other.size())
         return false;
     for (auto it = table.cbegin(), o = other.cbegin(), end = table.cend(); it != end; ++it, ++o) {
-        if (!(o.key() == it.key()))
+        if (!QFrameSlots::sameKey(o.key(), it.key()))
             return false;
     }
     return true;

@@ -3,6 +3,7 @@
 
 #include "qtimelineanimationnode.h"
 #include "qframemixing_p.h"
+#include "qkeyframeevaluator_p.h"
 
 #include <QtQml/qqmlcomponent.h>
 #include <QtQml/qqmlcontext.h>
@@ -219,8 +220,9 @@ void QTimelineAnimationNode::updateFrameData()
     if (!m_animation || !m_timeline || m_beingCreated)
         return;
     const qreal frame = m_currentFrame;
-    const QQmlListReference groups(m_timeline, "keyframeGroups");
-    if (!groups.isValid() || !groups.isReadable()) {
+    // Read through the list's functions: a list reference would look the property up by name.
+    GroupList groups = m_timeline->keyframeGroups();
+    if (!groups.count || !groups.at) {
         m_sampledGroups.clear();
         m_frameData = QHash<QQmlProperty, QVariant>();
         m_frameOrder.clear();
@@ -235,27 +237,24 @@ void QTimelineAnimationNode::updateFrameData()
 // they are written into the table where they stand.
 // Until the groups are known unchanged the table is this node's alone, so values written before
 // a change is found are overwritten by the full sample that follows.
-bool QTimelineAnimationNode::resampleInPlace(const QQmlListReference &groups, qreal frame)
+bool QTimelineAnimationNode::resampleInPlace(GroupList &groups, qreal frame)
 {
-    if (m_frameDataHandedOut || !m_frameData.isDetached()
-        || groups.count() != m_sampledGroups.size())
+    if (m_frameDataHandedOut || m_groupsChanged || !m_frameData.isDetached()
+        || groups.count(&groups) != m_sampledGroups.size())
         return false;
     for (qsizetype i = 0; i < m_sampledGroups.size(); ++i) {
         const SampledGroup &sampled = m_sampledGroups.at(i);
-        if (groups.at(i) != sampled.element)
+        if (groups.at(&groups, i) != sampled.element)
             return false;
         if (!sampled.isGroup)
             continue;
         if (!sampled.elementGuard)
             return false; // the group died, and its address is not to be touched
-        const auto *group = static_cast<const QQuickKeyframeGroup *>(sampled.element);
-        if (group->target() != sampled.target || group->property() != sampled.property)
-            return false;
         if (!sampled.value)
             continue;
         if (!sampled.targetGuard)
             return false; // the target died: the group would read it
-        *sampled.value = group->evaluate(frame);
+        *sampled.value = sampled.evaluator->evaluate(frame);
     }
     return true;
 }
@@ -330,9 +329,9 @@ bool QTimelineAnimationNode::writableKey(const SampledGroup &sampled, const QVar
 // A full sample into a fresh table. Keys are reused for groups whose target and property did
 // not change, since building a QQmlProperty resolves the property by name. Groups and targets
 // that died since a sample are left out: the timeline and the groups still point at them.
-void QTimelineAnimationNode::resample(const QQmlListReference &groups, qreal frame)
+void QTimelineAnimationNode::resample(GroupList &groups, qreal frame)
 {
-    QList<SampledGroup> sampledGroups(groups.count());
+    QList<SampledGroup> sampledGroups(groups.count(&groups));
     QHash<QQmlProperty, QVariant> frameData;
     frameData.reserve(sampledGroups.size());
     QList<QQmlProperty> keys;
@@ -340,7 +339,7 @@ void QTimelineAnimationNode::resample(const QQmlListReference &groups, qreal fra
     QHash<const QObject *, qsizetype> elements;
     for (qsizetype i = 0; i < sampledGroups.size(); ++i) {
         SampledGroup &sampled = sampledGroups[i];
-        sampled.element = groups.at(i);
+        sampled.element = groups.at(&groups, i);
         const SampledGroup *before = sampledBefore(i, sampled.element, elements);
         if (before && !before->elementGuard)
             continue; // dead: stays marked as such
@@ -358,7 +357,9 @@ void QTimelineAnimationNode::resample(const QQmlListReference &groups, qreal fra
         const bool sameKey = sameTarget && before->property == sampled.property
                 && before->key.object() == sampled.target;
         sampled.key = sameKey ? before->key : frameKey(sampled.target, sampled.property);
-        QVariant value = group->evaluate(frame);
+        sampled.evaluator = before && before->evaluator ? before->evaluator
+                                                        : std::make_shared<QKeyframeEvaluator>(group);
+        QVariant value = sampled.evaluator->evaluate(frame);
         if (!writableKey(sampled, value)) {
             sampled.key = QQmlProperty();
             continue;
@@ -374,6 +375,25 @@ void QTimelineAnimationNode::resample(const QQmlListReference &groups, qreal fra
     m_sampledGroups = std::move(sampledGroups);
     m_frameData = std::move(frameData);
     m_frameDataHandedOut = false;
+    watchGroups();
+}
+
+// Groups announce a new target or property; comparing the names on every frame would not be
+// cheaper than this.
+void QTimelineAnimationNode::watchGroups()
+{
+    for (const QMetaObject::Connection &watch : std::as_const(m_groupWatches))
+        disconnect(watch);
+    m_groupWatches.clear();
+    m_groupsChanged = false;
+    const auto changed = [this] { m_groupsChanged = true; };
+    for (const SampledGroup &sampled : std::as_const(m_sampledGroups)) {
+        if (!sampled.isGroup)
+            continue;
+        const auto *group = static_cast<QQuickKeyframeGroup *>(sampled.element);
+        m_groupWatches.append(connect(group, &QQuickKeyframeGroup::targetChanged, this, changed));
+        m_groupWatches.append(connect(group, &QQuickKeyframeGroup::propertyChanged, this, changed));
+    }
 }
 
 void QTimelineAnimationNode::classBegin()

@@ -11,6 +11,10 @@
 #include <QtQml/qqmllist.h>
 #include <QtQml/qqmlparserstatus.h>
 
+#include <memory>
+
+class QKeyframeEvaluator;
+class QQuickKeyframeGroup;
 class QQuickTimeline;
 class QQuickTimelineAnimation;
 
@@ -65,6 +69,7 @@ private:
         QString property;
         QQmlProperty key;
         QVariant *value = nullptr; // the key's value in the table, while the table is unchanged
+        std::shared_ptr<QKeyframeEvaluator> evaluator;
     };
 
     void releaseAnimationTarget();
@@ -73,8 +78,10 @@ private:
     void warnIfTimelineEnabled();
     void readBaseValues();
     void handleDocumentCompleted();
-    bool resampleInPlace(const QQmlListReference &groups, qreal frame);
-    void resample(const QQmlListReference &groups, qreal frame);
+    using GroupList = QQmlListProperty<QQuickKeyframeGroup>;
+    bool resampleInPlace(GroupList &groups, qreal frame);
+    void resample(GroupList &groups, qreal frame);
+    void watchGroups();
     const SampledGroup *sampledBefore(qsizetype index, const QObject *element,
                                       QHash<const QObject *, qsizetype> &elements) const;
     bool writableKey(const SampledGroup &sampled, const QVariant &value);
@@ -90,6 +97,9 @@ private:
     const QQuickTimeline *m_warnedEnabledTimeline = nullptr;
     bool m_beingCreated = false;
     bool m_beingDestroyed = false;
+    // Set when a sampled group's target or property changed since the last full sample.
+    bool m_groupsChanged = false;
+    QList<QMetaObject::Connection> m_groupWatches;
 };
 
 #endif // QTIMELINEANIMATIONNODE_H

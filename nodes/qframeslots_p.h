@@ -1,0 +1,45 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#ifndef QFRAMESLOTS_P_H
+#define QFRAMESLOTS_P_H
+
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the Morvane API. It may change from version to version without
+// notice, or even be removed.
+//
+
+#include <QtCore/qvariant.h>
+#include <QtQml/private/qqmlproperty_p.h>
+#include <QtQml/qqmlproperty.h>
+
+// Inline forms of the two tests that the mixing makes on every entry of every table, on every
+// frame. Each gives what the Qt function it stands for gives.
+namespace QFrameSlots {
+
+// QQmlProperty::operator==(). A key copied from another shares its data, so the data are
+// compared first.
+inline bool sameKey(const QQmlProperty &a, const QQmlProperty &b)
+{
+    const QQmlPropertyPrivate *d = QQmlPropertyPrivate::get(a);
+    return (d && d == QQmlPropertyPrivate::get(b)) || a == b;
+}
+
+// QVariant::isNull().
+inline bool isNull(const QVariant &value)
+{
+    const QVariant::Private &d = value.data_ptr();
+    const QMetaType type = d.type();
+    if (d.is_null || !type.isValid())
+        return true;
+    if (type.flags() & QMetaType::IsPointer)
+        return d.get<void *>() == nullptr;
+    return false;
+}
+
+} // namespace QFrameSlots
+
+#endif // QFRAMESLOTS_P_H

@@ -1,0 +1,69 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#ifndef QKEYFRAMEEVALUATOR_P_H
+#define QKEYFRAMEEVALUATOR_P_H
+
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the Morvane API. It may change from version to version without
+// notice, or even be removed.
+//
+
+#include <QtCore/qeasingcurve.h>
+#include <QtCore/qlist.h>
+#include <QtCore/qobject.h>
+#include <QtCore/qvariant.h>
+#include <QtQml/qqmllist.h>
+
+QT_BEGIN_NAMESPACE
+class QQuickKeyframe;
+class QQuickKeyframeGroup;
+QT_END_NAMESPACE
+
+// What QQuickKeyframeGroup::evaluate() gives, from the group's keyframes read and converted once.
+// A group scans its keyframes, copies an easing curve and converts two values to the
+// property's type on every call; the evaluator keeps those results and redoes them when a
+// keyframe, the keyframe list or the group's property changes. Wherever its result is not
+// known to be the group's own, it asks the group: before the first keyframe (the group mixes
+// in the property's original value, which it keeps to itself), while two keyframes share a
+// frame (the group's order among them is its sort's), once a keyframe's frame moved (the group
+// sorts only when its list changes, so its order may no longer be by frame), for keyframes
+// loaded from a source and for keyframe subclasses.
+class QKeyframeEvaluator : public QObject
+{
+public:
+    explicit QKeyframeEvaluator(QQuickKeyframeGroup *group);
+
+    // The value at frame of the group that lives at the address given on construction (once
+    // that group is destroyed, another one there is asked). The group's target must be alive.
+    QVariant evaluate(qreal frame);
+
+private:
+    struct Keyframe
+    {
+        qreal frame = 0;
+        QEasingCurve easing;
+        QVariant value;
+        QVariant converted; // value converted to the property's type
+    };
+
+    bool keyframesUnchanged();
+    void rebuild();
+    void watchKeyframes();
+    bool readKeyframes();
+
+    QQuickKeyframeGroup *m_group;
+    QQmlListProperty<QQuickKeyframe> m_list; // the group's keyframes, read through their functions
+    QList<QQuickKeyframe *> m_listed; // the group's keyframe list as last seen
+    QList<Keyframe> m_keyframes; // sorted by frame; empty while the group is asked instead
+    QList<QMetaObject::Connection> m_keyframeWatches;
+    int m_userType = -1; // the type the group evaluates for, -1 until known
+    bool m_stale = true;
+    bool m_frameMoved = false;
+    bool m_groupDestroyed = false;
+};
+
+#endif // QKEYFRAMEEVALUATOR_P_H
