@@ -1,0 +1,212 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include <qblendanimationnode.h>
+#include <qtimelineanimationnode.h>
+
+#include <QtGui/qquaternion.h>
+#include <QtGui/qvector3d.h>
+#include <QtQml/qqmlcomponent.h>
+#include <QtQml/qqmlcontext.h>
+#include <QtQml/qqmlengine.h>
+#include <QtQml/qqmlproperty.h>
+#include <QtQuickTimeline/private/qquickkeyframe_p.h>
+#include <QtQuickTimeline/private/qquicktimeline_p.h>
+#include <QtTest/qtest.h>
+
+#include <memory>
+
+using Pose = QHash<QQmlProperty, QVariant>;
+
+// The generated character as balsam converts it, driven by a tree: Qt Quick Timeline is the
+// oracle, each clip's Timeline applying itself to the joints.
+class tst_Character3D : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void clipsHoldEveryJoint();
+    void weightsMixThePoses_data();
+    void weightsMixThePoses();
+
+private:
+    void turnAway();
+    Pose read() const;
+    Pose timelinePose(int clip, qreal frame);
+    Pose treePose(int firstClip, qreal firstFrame, int secondClip, qreal secondFrame,
+                  qreal weight);
+
+    QQmlEngine *m_engine = nullptr;
+    std::unique_ptr<QObject> m_root;
+    QList<QQuickTimeline *> m_clips;
+    QList<QQmlProperty> m_properties;
+};
+
+void tst_Character3D::initTestCase()
+{
+    m_engine = new QQmlEngine(this);
+    QQmlComponent component(m_engine, QUrl::fromLocalFile(QFINDTESTDATA("data/character.qml")));
+    m_root.reset(component.create());
+    QVERIFY2(m_root, qPrintable(component.errorString()));
+
+    // balsam's Timelines are the character's direct children, in the glTF file's order.
+    QObject *character = m_root->property("character").value<QObject *>();
+    m_clips = character->findChildren<QQuickTimeline *>(Qt::FindDirectChildrenOnly);
+    QList<qreal> lengths;
+    for (QQuickTimeline *clip : std::as_const(m_clips))
+        lengths.append(clip->endFrame());
+    QCOMPARE(lengths, QList<qreal>({ 1600, 800, 500, 1000, 2000 }));
+    QVERIFY(m_clips[0]->enabled());
+    m_clips[0]->setEnabled(false);
+
+    auto groups = m_clips[0]->keyframeGroups();
+    for (qsizetype i = 0; i < groups.count(&groups); ++i) {
+        const QQuickKeyframeGroup *group = groups.at(&groups, i);
+        m_properties.append(QQmlProperty(group->target(), group->property()));
+    }
+}
+
+void tst_Character3D::cleanupTestCase()
+{
+    m_root.reset();
+    delete m_engine;
+}
+
+// Every clip animates the rotation of all eleven joints and the position of the hips, so two
+// clips mix property by property and none keeps a value from one side only.
+void tst_Character3D::clipsHoldEveryJoint()
+{
+    QCOMPARE(m_properties.size(), 12);
+    for (QQuickTimeline *clip : std::as_const(m_clips)) {
+        auto groups = clip->keyframeGroups();
+        QList<QQmlProperty> properties;
+        for (qsizetype i = 0; i < groups.count(&groups); ++i) {
+            const QQuickKeyframeGroup *group = groups.at(&groups, i);
+            QVERIFY(m_properties.contains(QQmlProperty(group->target(), group->property())));
+            properties.append(QQmlProperty(group->target(), group->property()));
+        }
+        QCOMPARE(properties.size(), m_properties.size());
+    }
+}
+
+// A Node ignores a rotation within about 1e-3 rad of its current one, so every check first
+// writes a pose far from any that the clips hold.
+void tst_Character3D::turnAway()
+{
+    for (QQmlProperty &property : m_properties) {
+        if (property.name() == QLatin1String("rotation"))
+            property.write(QQuaternion::fromEulerAngles(100, 100, 100));
+        else
+            property.write(QVector3D(7, 7, 7));
+    }
+}
+
+Pose tst_Character3D::read() const
+{
+    Pose pose;
+    for (const QQmlProperty &property : m_properties)
+        pose.insert(property, property.read());
+    return pose;
+}
+
+Pose tst_Character3D::timelinePose(int clip, qreal frame)
+{
+    turnAway();
+    m_clips[clip]->setCurrentFrame(frame);
+    m_clips[clip]->setEnabled(true);
+    const Pose pose = read();
+    m_clips[clip]->setEnabled(false);
+    return pose;
+}
+
+Pose tst_Character3D::treePose(int firstClip, qreal firstFrame, int secondClip,
+                               qreal secondFrame, qreal weight)
+{
+    auto *first = m_root->property("first").value<QTimelineAnimationNode *>();
+    auto *second = m_root->property("second").value<QTimelineAnimationNode *>();
+    auto *blend = m_root->property("blend").value<QBlendAnimationNode *>();
+    blend->setOutputEnabled(false);
+    first->setTimeline(m_clips[firstClip]);
+    first->setCurrentFrame(firstFrame);
+    second->setTimeline(m_clips[secondClip]);
+    second->setCurrentFrame(secondFrame);
+    blend->setWeight(weight);
+    turnAway();
+    blend->setOutputEnabled(true);
+    const Pose pose = read();
+    blend->setOutputEnabled(false);
+    return pose;
+}
+
+static bool sameRotation(const QQuaternion &a, const QQuaternion &b)
+{
+    return a == b || a == -b;
+}
+
+void tst_Character3D::weightsMixThePoses_data()
+{
+    QTest::addColumn<int>("firstClip");
+    QTest::addColumn<qreal>("firstFrame");
+    QTest::addColumn<int>("secondClip");
+    QTest::addColumn<qreal>("secondFrame");
+    QTest::addColumn<qreal>("weight");
+
+    // Clips: 0 idle, 1 walk, 2 run, 3 wave, 4 nod. Frames are milliseconds; keyframes fall on
+    // sixteenths of a clip, so most frames below lie between two keyframes.
+    QTest::newRow("idle at 0") << 0 << 0.0 << 1 << 0.0 << 0.0;
+    QTest::newRow("idle between keyframes at 0") << 0 << 537.5 << 1 << 210.0 << 0.0;
+    QTest::newRow("walk between keyframes at 1") << 0 << 537.5 << 1 << 210.0 << 1.0;
+    QTest::newRow("walk at its last frame at 1") << 0 << 0.0 << 1 << 800.0 << 1.0;
+    QTest::newRow("run below 0 takes walk") << 1 << 333.3 << 2 << 111.1 << -0.5;
+    QTest::newRow("run above 1 takes run") << 1 << 333.3 << 2 << 111.1 << 1.5;
+    QTest::newRow("walk and run at 0.5") << 1 << 333.3 << 2 << 111.1 << 0.5;
+    QTest::newRow("idle and run at 0.5") << 0 << 1234.0 << 2 << 499.0 << 0.5;
+    QTest::newRow("wave and nod at 0.25") << 3 << 640.0 << 4 << 1500.0 << 0.25;
+    QTest::newRow("walk with itself at 0.5") << 1 << 100.0 << 1 << 600.0 << 0.5;
+}
+
+// At the limits every joint holds exactly what the clip's Timeline applies; between them a
+// rotation is QQuaternion::nlerp of the two and a position mixes per component in single
+// precision.
+void tst_Character3D::weightsMixThePoses()
+{
+    QFETCH(int, firstClip);
+    QFETCH(qreal, firstFrame);
+    QFETCH(int, secondClip);
+    QFETCH(qreal, secondFrame);
+    QFETCH(qreal, weight);
+
+    const Pose a = timelinePose(firstClip, firstFrame);
+    const Pose b = timelinePose(secondClip, secondFrame);
+    const Pose mixed = treePose(firstClip, firstFrame, secondClip, secondFrame, weight);
+    const float w = float(weight);
+
+    for (const QQmlProperty &property : std::as_const(m_properties)) {
+        const QString joint = qmlContext(property.object())->nameForObject(property.object());
+        if (property.name() == QLatin1String("rotation")) {
+            const auto actual = mixed[property].value<QQuaternion>();
+            const auto qa = a[property].value<QQuaternion>();
+            const auto qb = b[property].value<QQuaternion>();
+            if (weight <= 0 || weight >= 1) {
+                QVERIFY2(sameRotation(actual, weight <= 0 ? qa : qb), qPrintable(joint));
+            } else {
+                const QQuaternion expected = QQuaternion::nlerp(qa, qb, w);
+                QVERIFY2(qFuzzyCompare(actual, expected), qPrintable(joint));
+            }
+        } else {
+            const auto actual = mixed[property].value<QVector3D>();
+            const auto pa = a[property].value<QVector3D>();
+            const auto pb = b[property].value<QVector3D>();
+            if (weight <= 0 || weight >= 1)
+                QVERIFY2(actual == (weight <= 0 ? pa : pb), qPrintable(joint));
+            else
+                QCOMPARE(actual, (1 - w) * pa + w * pb);
+        }
+    }
+}
+
+QTEST_MAIN(tst_Character3D)
+
+#include "tst_character3d.moc"
