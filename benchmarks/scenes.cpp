@@ -25,7 +25,7 @@ namespace {
 constexpr int PropertiesPerTarget = 16;
 
 const char *const approachNames[] = { "direct", "hand", "tree", "tree4", "floor", "layer" };
-const char *const typeNames[] = { "real", "mix" };
+const char *const typeNames[] = { "real", "mix", "character" };
 
 QString typeOf(Types types, int index)
 {
@@ -350,6 +350,8 @@ bool SceneSetup::parse(const QString &text, SceneSetup *setup)
 
 std::unique_ptr<Scene> Scene::create(QQmlEngine &engine, const SceneSetup &setup, QString *error)
 {
+    if (setup.types == Types::Character)
+        return createCharacterScene(engine, setup, error);
     QQmlComponent component(&engine);
     component.setData(document(setup).toUtf8(), QUrl(QStringLiteral("scene.qml")));
     std::unique_ptr<QObject> root(component.create());
