@@ -4,6 +4,7 @@
 #include <qblendanimationnode.h>
 #include <qtimelineanimationnode.h>
 
+#include <QtCore/private/qabstractanimation_p.h>
 #include <QtGui/qquaternion.h>
 #include <QtGui/qvector3d.h>
 #include <QtQml/qqmlcomponent.h>
@@ -18,6 +19,23 @@
 
 using Pose = QHash<QQmlProperty, QVariant>;
 
+// Moves every Qt animation in fixed steps. Animations that were started register with the
+// timer through an event, so each step delivers the pending events first.
+class SteppingDriver : public QAnimationDriver
+{
+public:
+    void step(int milliseconds)
+    {
+        QCoreApplication::processEvents();
+        m_elapsed += milliseconds;
+        advance();
+    }
+    qint64 elapsed() const override { return m_elapsed; }
+
+private:
+    qint64 m_elapsed = 0;
+};
+
 // The generated character as balsam converts it, driven by a tree: Qt Quick Timeline is the
 // oracle, each clip's Timeline applying itself to the joints.
 class tst_Character3D : public QObject
@@ -30,6 +48,7 @@ private Q_SLOTS:
     void clipsHoldEveryJoint();
     void weightsMixThePoses_data();
     void weightsMixThePoses();
+    void exampleLeavesFollowBalsamsAnimations();
 
 private:
     void turnAway();
@@ -38,6 +57,7 @@ private:
     Pose treePose(int firstClip, qreal firstFrame, int secondClip, qreal secondFrame,
                   qreal weight);
 
+    SteppingDriver m_driver;
     QQmlEngine *m_engine = nullptr;
     std::unique_ptr<QObject> m_root;
     QList<QQuickTimeline *> m_clips;
@@ -46,6 +66,8 @@ private:
 
 void tst_Character3D::initTestCase()
 {
+    QUnifiedTimer::instance()->setConsistentTiming(true);
+    m_driver.install();
     m_engine = new QQmlEngine(this);
     QQmlComponent component(m_engine, QUrl::fromLocalFile(QFINDTESTDATA("data/character.qml")));
     m_root.reset(component.create());
@@ -205,6 +227,28 @@ void tst_Character3D::weightsMixThePoses()
                 QCOMPARE(actual, (1 - w) * pa + w * pb);
         }
     }
+}
+
+// The example takes balsam's Timelines and their own animations, unchanged: every clip is
+// disabled and each leaf plays its clip from the start at the animation's pace.
+void tst_Character3D::exampleLeavesFollowBalsamsAnimations()
+{
+    QQmlComponent component(m_engine, QUrl::fromLocalFile(QStringLiteral(EXAMPLE_QML)));
+    const std::unique_ptr<QObject> example(component.create());
+    QVERIFY2(example, qPrintable(component.errorString()));
+    const auto leaves = example->findChildren<QTimelineAnimationNode *>();
+    QCOMPARE(leaves.size(), 3);
+    m_driver.step(0);
+    for (int step = 0; step < 20; ++step)
+        m_driver.step(16);
+    QList<qreal> lengths;
+    for (const QTimelineAnimationNode *leaf : leaves) {
+        QVERIFY(leaf->timeline());
+        QVERIFY(!leaf->timeline()->enabled());
+        QCOMPARE(leaf->currentFrame(), 320.0);
+        lengths.append(leaf->timeline()->endFrame());
+    }
+    QCOMPARE(lengths, QList<qreal>({ 1600, 800, 500 }));
 }
 
 QTEST_MAIN(tst_Character3D)
