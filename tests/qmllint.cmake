@@ -1,14 +1,10 @@
 # Copyright (C) 2026 The Morvane Authors
 # SPDX-License-Identifier: BSD-3-Clause
 
-# Runs qmllint on a file with the build tree's QML directory (and EXTRA_IMPORT_DIR when set),
-# and checks that it is clean (EXPECT empty) or that it reports EXPECT.
-set(import_options -I "${IMPORT_DIR}")
-if(EXTRA_IMPORT_DIR)
-    list(APPEND import_options -I "${EXTRA_IMPORT_DIR}")
-endif()
+# Runs qmllint on a file with the build tree's QML directory, and checks that it is clean
+# (EXPECT empty) or that it reports EXPECT.
 execute_process(
-    COMMAND "${QMLLINT}" ${import_options} "${FILE}"
+    COMMAND "${QMLLINT}" -I "${IMPORT_DIR}" "${FILE}"
     RESULT_VARIABLE result
     OUTPUT_VARIABLE output
     ERROR_VARIABLE output

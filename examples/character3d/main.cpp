@@ -13,7 +13,7 @@
 
 // The converted character in a window or, with --contact-sheet, rendered into a picture. Linked
 // to libMorvane, the application imports the module without any import path; the converted
-// character's module, CharacterAsset, is built next to the executable.
+// character's module, CharacterAsset, is built into the build tree's QML directory.
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
@@ -28,7 +28,8 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     QQuickView view;
-    view.engine()->addImportPath(QCoreApplication::applicationDirPath());
+    view.engine()->addImportPath(QCoreApplication::applicationDirPath()
+                                 + QStringLiteral("/" CHARACTER_IMPORT_DIR));
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setSource(QUrl(QStringLiteral("qrc:/character3d/Main.qml")));
     if (view.status() != QQuickView::Ready)
