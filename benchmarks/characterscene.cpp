@@ -86,8 +86,8 @@ public:
             const QVariant actual = group->target()->property(qPrintable(group->property()));
             if (!close(actual, expected)) {
                 *failure = QStringLiteral("%1 is %2, not %3")
-                                   .arg(group->property(), QDebug::toString(actual),
-                                        QDebug::toString(expected));
+                               .arg(group->property(), QDebug::toString(actual),
+                                    QDebug::toString(expected));
                 return false;
             }
         }
@@ -100,11 +100,13 @@ private:
     {
         for (qsizetype i = 0; i < runGroups.count(); ++i) {
             const auto *group = qobject_cast<QQuickKeyframeGroup *>(runGroups.at(i));
-            if (group->target() != walkGroup->target() || group->property() != walkGroup->property())
+            if (group->target() != walkGroup->target()
+                || group->property() != walkGroup->property())
                 continue;
             const QVariant run = group->evaluate(frame);
             if (walk.metaType() == QMetaType::fromType<QQuaternion>())
-                return QQuaternion::nlerp(walk.value<QQuaternion>(), run.value<QQuaternion>(), 0.5f);
+                return QQuaternion::nlerp(walk.value<QQuaternion>(), run.value<QQuaternion>(),
+                                          0.5f);
             return (walk.value<QVector3D>() + run.value<QVector3D>()) * 0.5f;
         }
         return QVariant();

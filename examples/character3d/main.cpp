@@ -19,11 +19,13 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QSurfaceFormat::setDefaultFormat(QQuick3D::idealSurfaceFormat(4));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("A skinned character that a blend tree drives"));
+    parser.setApplicationDescription(
+        QStringLiteral("A skinned character that a blend tree drives"));
     parser.addHelpOption();
-    const QCommandLineOption sheetOption(QStringLiteral("contact-sheet"),
-            QStringLiteral("Render the character at several speeds and phases into <file> and exit."),
-            QStringLiteral("file"));
+    const QCommandLineOption sheetOption(
+        QStringLiteral("contact-sheet"),
+        QStringLiteral("Render the character at several speeds and phases into <file> and exit."),
+        QStringLiteral("file"));
     parser.addOption(sheetOption);
     parser.process(app);
 

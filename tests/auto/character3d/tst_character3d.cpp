@@ -54,8 +54,7 @@ private:
     void turnAway();
     Pose read() const;
     Pose timelinePose(int clip, qreal frame);
-    Pose treePose(int firstClip, qreal firstFrame, int secondClip, qreal secondFrame,
-                  qreal weight);
+    Pose treePose(int firstClip, qreal firstFrame, int secondClip, qreal secondFrame, qreal weight);
 
     SteppingDriver m_driver;
     QQmlEngine *m_engine = nullptr;
@@ -143,8 +142,8 @@ Pose tst_Character3D::timelinePose(int clip, qreal frame)
     return pose;
 }
 
-Pose tst_Character3D::treePose(int firstClip, qreal firstFrame, int secondClip,
-                               qreal secondFrame, qreal weight)
+Pose tst_Character3D::treePose(int firstClip, qreal firstFrame, int secondClip, qreal secondFrame,
+                               qreal weight)
 {
     auto *first = m_root->property("first").value<QTimelineAnimationNode *>();
     auto *second = m_root->property("second").value<QTimelineAnimationNode *>();

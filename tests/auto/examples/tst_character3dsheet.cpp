@@ -47,8 +47,9 @@ void tst_Character3DSheet::initTestCase()
     const QString file = m_dir.filePath(QStringLiteral("sheet.png"));
     QProcess example;
     example.start(QStringLiteral(XVFB_RUN),
-                  { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1024x24"),
-                    QStringLiteral("env"), QStringLiteral("QT_QPA_PLATFORM=xcb"),
+                  { QStringLiteral("-a"), QStringLiteral("-s"),
+                    QStringLiteral("-screen 0 1280x1024x24"), QStringLiteral("env"),
+                    QStringLiteral("QT_QPA_PLATFORM=xcb"),
                     QStringLiteral("LIBGL_ALWAYS_SOFTWARE=1"), QStringLiteral(CHARACTER3D),
                     QStringLiteral("--contact-sheet"), file });
     QVERIFY(example.waitForFinished(120000));
@@ -58,7 +59,8 @@ void tst_Character3DSheet::initTestCase()
     QCOMPARE(m_sheet.width(),
              ContactSheet::LabelWidth + ContactSheet::CellWidth * int(ContactSheet::Phases.size()));
     QCOMPARE(m_sheet.height(),
-             ContactSheet::LabelHeight + ContactSheet::CellHeight * int(ContactSheet::Speeds.size()));
+             ContactSheet::LabelHeight
+                 + ContactSheet::CellHeight * int(ContactSheet::Speeds.size()));
 }
 
 // The arms are the only blue in the scene: a View3D that draws nothing shows none.
