@@ -1,6 +1,8 @@
 // Copyright (C) 2026 The Morvane Authors
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "stepdriver.h"
+
 #include <qblendanimationnode.h>
 #include <qtimelineanimationnode.h>
 
@@ -18,23 +20,6 @@
 #include <memory>
 
 using Pose = QHash<QQmlProperty, QVariant>;
-
-// Moves every Qt animation in fixed steps. Animations that were started register with the
-// timer through an event, so each step delivers the pending events first.
-class SteppingDriver : public QAnimationDriver
-{
-public:
-    void step(int milliseconds)
-    {
-        QCoreApplication::processEvents();
-        m_elapsed += milliseconds;
-        advance();
-    }
-    qint64 elapsed() const override { return m_elapsed; }
-
-private:
-    qint64 m_elapsed = 0;
-};
 
 // The generated character as balsam converts it, driven by a tree: Qt Quick Timeline is the
 // oracle, each clip's Timeline applying itself to the joints.
@@ -56,7 +41,7 @@ private:
     Pose timelinePose(int clip, qreal frame);
     Pose treePose(int firstClip, qreal firstFrame, int secondClip, qreal secondFrame, qreal weight);
 
-    SteppingDriver m_driver;
+    StepDriver m_driver;
     QQmlEngine *m_engine = nullptr;
     std::unique_ptr<QObject> m_root;
     QList<QQuickTimeline *> m_clips;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "contactsheet.h"
+#include "sheetimage.h"
 
 #include <QtCore/qprocess.h>
 #include <QtCore/qtemporarydir.h>
@@ -24,18 +25,8 @@ private Q_SLOTS:
 private:
     QImage cell(int row, int column) const
     {
-        return m_sheet.copy(ContactSheet::LabelWidth + column * ContactSheet::CellWidth,
-                            ContactSheet::LabelHeight + row * ContactSheet::CellHeight,
-                            ContactSheet::CellWidth, ContactSheet::CellHeight);
-    }
-    static int differingPixels(const QImage &a, const QImage &b)
-    {
-        int count = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x)
-                count += a.pixel(x, y) != b.pixel(x, y);
-        }
-        return count;
+        return SheetImage::cell(m_sheet, { ContactSheet::LabelWidth, ContactSheet::LabelHeight },
+                                { ContactSheet::CellWidth, ContactSheet::CellHeight }, row, column);
     }
 
     QTemporaryDir m_dir;
@@ -84,14 +75,15 @@ void tst_Character3DSheet::characterIsDrawnInEveryCell()
 void tst_Character3DSheet::speedsDiffer()
 {
     for (int row = 1; row < ContactSheet::Speeds.size(); ++row)
-        QVERIFY(differingPixels(cell(row - 1, 1), cell(row, 1)) > 100);
+        QVERIFY(SheetImage::differingPixels(cell(row - 1, 1), cell(row, 1)) > 100);
 }
 
 void tst_Character3DSheet::phasesDiffer()
 {
     const int walking = int(ContactSheet::Speeds.indexOf(1));
     for (int column = 1; column < ContactSheet::Phases.size(); ++column)
-        QVERIFY(differingPixels(cell(walking, column - 1), cell(walking, column)) > 100);
+        QVERIFY(SheetImage::differingPixels(cell(walking, column - 1), cell(walking, column))
+                > 100);
 }
 
 QTEST_MAIN(tst_Character3DSheet)

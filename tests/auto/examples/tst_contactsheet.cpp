@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "contactsheet.h"
+#include "sheetimage.h"
 
 #include <QtCore/qprocess.h>
 #include <QtCore/qset.h>
@@ -26,18 +27,8 @@ private Q_SLOTS:
 private:
     QImage cell(int row, int column) const
     {
-        return m_sheet.copy(ContactSheet::LabelWidth + column * ContactSheet::CellWidth,
-                            ContactSheet::LabelHeight + row * ContactSheet::CellHeight,
-                            ContactSheet::CellWidth, ContactSheet::CellHeight);
-    }
-    static int differingPixels(const QImage &a, const QImage &b)
-    {
-        int count = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            for (int x = 0; x < a.width(); ++x)
-                count += a.pixel(x, y) != b.pixel(x, y);
-        }
-        return count;
+        return SheetImage::cell(m_sheet, { ContactSheet::LabelWidth, ContactSheet::LabelHeight },
+                                { ContactSheet::CellWidth, ContactSheet::CellHeight }, row, column);
     }
 
     static int walkingRow(bool layers)
@@ -78,7 +69,8 @@ void tst_ContactSheet::cellsAreNotBlank()
                 for (int x = 0; x < image.width(); x += 2)
                     colours.insert(image.pixel(x, y));
             }
-            QVERIFY2(colours.size() > 20, qPrintable(QStringLiteral("cell %1,%2").arg(row).arg(column)));
+            QVERIFY2(colours.size() > 20,
+                     qPrintable(QStringLiteral("cell %1,%2").arg(row).arg(column)));
         }
     }
 }
@@ -86,7 +78,7 @@ void tst_ContactSheet::cellsAreNotBlank()
 void tst_ContactSheet::speedsDiffer()
 {
     for (int row = 1; row < ContactSheet::Rows.size() && !ContactSheet::Rows[row].layers; ++row) {
-        QVERIFY2(differingPixels(cell(row - 1, 0), cell(row, 0)) > 500,
+        QVERIFY2(SheetImage::differingPixels(cell(row - 1, 0), cell(row, 0)) > 500,
                  qPrintable(QStringLiteral("speeds %1 and %2").arg(ContactSheet::Rows[row - 1].speed)
                                     .arg(ContactSheet::Rows[row].speed)));
     }
@@ -95,8 +87,8 @@ void tst_ContactSheet::speedsDiffer()
 void tst_ContactSheet::framesDiffer()
 {
     const int walking = walkingRow(false);
-    QVERIFY(differingPixels(cell(walking, 0), cell(walking, 1)) > 500);
-    QVERIFY(differingPixels(cell(walking, 0), cell(walking, 2)) > 500);
+    QVERIFY(SheetImage::differingPixels(cell(walking, 0), cell(walking, 1)) > 500);
+    QVERIFY(SheetImage::differingPixels(cell(walking, 0), cell(walking, 2)) > 500);
 }
 
 // The wave raises the front arm above the shoulders, where the walking figure has nothing.
@@ -109,7 +101,7 @@ void tst_ContactSheet::layersRaiseTheArm()
     for (int column = 0; column < ContactSheet::Frames.size(); ++column) {
         const QImage plain = cell(walking, column);
         const QImage layers = cell(layered, column);
-        QVERIFY2(differingPixels(plain.copy(raisedArm), layers.copy(raisedArm)) > 100,
+        QVERIFY2(SheetImage::differingPixels(plain.copy(raisedArm), layers.copy(raisedArm)) > 100,
                  qPrintable(QStringLiteral("frame %1").arg(ContactSheet::Frames[column])));
     }
 }
