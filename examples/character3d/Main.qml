@@ -55,8 +55,6 @@ Item {
                 [idle, walk, run].forEach((leaf, clip) => {
                     leaf.timeline = found[clip];
                     leaf.animation = found[clip].animations[0];
-                    // The animation started before the leaf became its target.
-                    leaf.animation.restart();
                 });
             }
         }

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void clipsHoldEveryJoint();
     void weightsMixThePoses_data();
     void weightsMixThePoses();
+    void pausedTreeShowsTheTimelinesPose();
     void exampleLeavesFollowBalsamsAnimations();
 
 private:
@@ -117,8 +118,13 @@ Pose tst_Character3D::read() const
     return pose;
 }
 
+// What the clip's Timeline applies itself, with no leaf on it: a leaf warns about a Timeline
+// that is enabled under it.
 Pose tst_Character3D::timelinePose(int clip, qreal frame)
 {
+    const auto leaves = m_root->findChildren<QTimelineAnimationNode *>();
+    for (QTimelineAnimationNode *leaf : leaves)
+        leaf->setTimeline(nullptr);
     turnAway();
     m_clips[clip]->setCurrentFrame(frame);
     m_clips[clip]->setEnabled(true);
@@ -209,6 +215,40 @@ void tst_Character3D::weightsMixThePoses()
                 QVERIFY2(actual == (weight <= 0 ? pa : pb), qPrintable(joint));
             else
                 QCOMPARE(actual, (1 - w) * pa + w * pb);
+        }
+    }
+}
+
+// A paused leaf at its default frame, before the clip's first keyframe, shows what the clip's
+// Timeline shows there: the pose the joints held when the document completed, not a body
+// folded up into identity rotations at the origin.
+void tst_Character3D::pausedTreeShowsTheTimelinesPose()
+{
+    QQmlComponent component(m_engine, QUrl::fromLocalFile(QFINDTESTDATA("data/paused.qml")));
+    const std::unique_ptr<QObject> tree(
+        component.createWithInitialProperties({ { "tree", true } }));
+    QVERIFY2(tree, qPrintable(component.errorString()));
+    const std::unique_ptr<QObject> timeline(
+        component.createWithInitialProperties({ { "tree", false } }));
+    QVERIFY2(timeline, qPrintable(component.errorString()));
+
+    // balsam's ids live in the context of the objects that Character.qml creates.
+    const auto jointOf = [](const QObject *root, const QObject *joint) {
+        QObject *character = root->property("character").value<QObject *>();
+        return qmlContext(character->findChildren<QObject *>().constFirst())
+            ->objectForName(qmlContext(joint)->nameForObject(joint));
+    };
+    for (const QQmlProperty &property : std::as_const(m_properties)) {
+        const QString name = qmlContext(property.object())->nameForObject(property.object());
+        const QQmlProperty shown(jointOf(tree.get(), property.object()), property.name());
+        const QQmlProperty expected(jointOf(timeline.get(), property.object()), property.name());
+        if (property.name() == QLatin1String("rotation")) {
+            QVERIFY2(sameRotation(shown.read().value<QQuaternion>(),
+                                  expected.read().value<QQuaternion>()),
+                     qPrintable(name));
+        } else {
+            QCOMPARE(shown.read(), expected.read());
+            QVERIFY(shown.read().value<QVector3D>().y() > 0.9f);
         }
     }
 }
