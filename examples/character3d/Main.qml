@@ -15,6 +15,8 @@ Item {
     id: root
 
     property real speed: 0.6
+    property bool controls: true
+
     width: 640
     height: 480
 
@@ -84,6 +86,7 @@ Item {
 
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 16 }
+        visible: root.controls
         height: 28
         radius: 14
         color: "#80ffffff"

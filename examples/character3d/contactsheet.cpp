@@ -11,19 +11,21 @@
 #include <QtQuick/qquickview.h>
 
 namespace ContactSheet {
-// Pauses every leaf's animation and shows each leaf at one phase (0 to 1) of its clip.
-static QImage grab(QQuickView &view, qreal speed, qreal phase)
+// Stops every animation and shows each leaf at one phase (0 to 1) of its clip, or paused at
+// its default frame.
+static QImage grab(QQuickView &view, const Row &row, qreal phase)
 {
     QQuickItem *root = view.rootObject();
-    root->setProperty("speed", speed);
+    root->setProperty("controls", false);
+    root->setProperty("speed", row.speed);
     const auto leaves = root->findChildren<QTimelineAnimationNode *>();
     for (QTimelineAnimationNode *leaf : leaves) {
         QObject *animation = leaf->property("animation").value<QObject *>();
         const QObject *timeline = leaf->property("timeline").value<QObject *>();
         if (!animation || !timeline)
             continue;
-        animation->setProperty("paused", true);
-        leaf->setCurrentFrame(phase * timeline->property("endFrame").toReal());
+        animation->setProperty("running", false);
+        leaf->setCurrentFrame(row.paused ? -1 : phase * timeline->property("endFrame").toReal());
     }
     return view.grabWindow().scaled(CellWidth, CellHeight, Qt::IgnoreAspectRatio,
                                     Qt::SmoothTransformation);
@@ -32,7 +34,7 @@ static QImage grab(QQuickView &view, qreal speed, qreal phase)
 bool render(QQuickView &view, const QString &fileName)
 {
     QImage sheet(LabelWidth + CellWidth * int(Phases.size()),
-                 LabelHeight + CellHeight * int(Speeds.size()), QImage::Format_RGB32);
+                 LabelHeight + CellHeight * int(Rows.size()), QImage::Format_RGB32);
     sheet.fill(Qt::white);
     QPainter painter(&sheet);
     painter.setPen(QColor(0x3a, 0x36, 0x30));
@@ -40,13 +42,13 @@ bool render(QQuickView &view, const QString &fileName)
         painter.drawText(QRect(LabelWidth + column * CellWidth, 0, CellWidth, LabelHeight),
                          Qt::AlignCenter, QStringLiteral("phase %1").arg(Phases[column]));
     }
-    for (int row = 0; row < Speeds.size(); ++row) {
+    for (int row = 0; row < Rows.size(); ++row) {
         const int y = LabelHeight + row * CellHeight;
         painter.drawText(QRect(0, y, LabelWidth, CellHeight), Qt::AlignCenter,
-                         QStringLiteral("speed %1").arg(Speeds[row]));
+                         QString::fromLatin1(Rows[row].label));
         for (int column = 0; column < Phases.size(); ++column)
             painter.drawImage(LabelWidth + column * CellWidth, y,
-                              grab(view, Speeds[row], Phases[column]));
+                              grab(view, Rows[row], Phases[column]));
     }
     painter.end();
     return sheet.save(fileName);

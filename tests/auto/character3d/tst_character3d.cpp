@@ -220,8 +220,8 @@ void tst_Character3D::weightsMixThePoses()
 }
 
 // A paused leaf at its default frame, before the clip's first keyframe, shows what the clip's
-// Timeline shows there: the pose the joints held when the document completed, not a body
-// folded up into identity rotations at the origin.
+// Timeline shows there: the rest pose that balsam declares on the joints (no rotation, the
+// hips at their height), not the origin.
 void tst_Character3D::pausedTreeShowsTheTimelinesPose()
 {
     QQmlComponent component(m_engine, QUrl::fromLocalFile(QFINDTESTDATA("data/paused.qml")));
@@ -245,6 +245,8 @@ void tst_Character3D::pausedTreeShowsTheTimelinesPose()
         if (property.name() == QLatin1String("rotation")) {
             QVERIFY2(sameRotation(shown.read().value<QQuaternion>(),
                                   expected.read().value<QQuaternion>()),
+                     qPrintable(name));
+            QVERIFY2(sameRotation(shown.read().value<QQuaternion>(), QQuaternion()),
                      qPrintable(name));
         } else {
             QCOMPARE(shown.read(), expected.read());

@@ -10,8 +10,8 @@
 #include <QtTest/qtest.h>
 
 // Runs the character example headless, as scripts/demo does (Xvfb, the xcb platform, Mesa's
-// software rasteriser), and checks its contact sheet: the character is drawn in every cell,
-// and its pose changes from speed to speed and from phase to phase.
+// software rasteriser), and checks its contact sheet: the character is drawn in every cell, its
+// pose changes from speed to speed and from phase to phase, and the paused tree stands still.
 class tst_Character3DSheet : public QObject
 {
     Q_OBJECT
@@ -21,8 +21,20 @@ private Q_SLOTS:
     void characterIsDrawnInEveryCell();
     void speedsDiffer();
     void phasesDiffer();
+    void pausedTreeStandsStill();
 
 private:
+    static int row(const char *label)
+    {
+        for (int index = 0; index < ContactSheet::Rows.size(); ++index) {
+            if (qstrcmp(ContactSheet::Rows[index].label, label) == 0)
+                return index;
+        }
+        return -1;
+    }
+    // The arms are the only blue in the scene.
+    static bool isArm(QRgb pixel) { return qBlue(pixel) > qRed(pixel) + 60; }
+
     QImage cell(int row, int column) const
     {
         return SheetImage::cell(m_sheet, { ContactSheet::LabelWidth, ContactSheet::LabelHeight },
@@ -50,40 +62,48 @@ void tst_Character3DSheet::initTestCase()
     QCOMPARE(m_sheet.width(),
              ContactSheet::LabelWidth + ContactSheet::CellWidth * int(ContactSheet::Phases.size()));
     QCOMPARE(m_sheet.height(),
-             ContactSheet::LabelHeight
-                 + ContactSheet::CellHeight * int(ContactSheet::Speeds.size()));
+             ContactSheet::LabelHeight + ContactSheet::CellHeight * int(ContactSheet::Rows.size()));
 }
 
-// The arms are the only blue in the scene: a View3D that draws nothing shows none.
+// A View3D that draws nothing shows no arm.
 void tst_Character3DSheet::characterIsDrawnInEveryCell()
 {
-    for (int row = 0; row < ContactSheet::Speeds.size(); ++row) {
+    for (int row = 0; row < ContactSheet::Rows.size(); ++row) {
         for (int column = 0; column < ContactSheet::Phases.size(); ++column) {
             const QImage image = cell(row, column);
-            int blue = 0;
+            int arm = 0;
             for (int y = 0; y < image.height(); ++y) {
-                for (int x = 0; x < image.width(); ++x) {
-                    const QColor colour = image.pixelColor(x, y);
-                    blue += colour.blue() > colour.red() + 60;
-                }
+                for (int x = 0; x < image.width(); ++x)
+                    arm += isArm(image.pixel(x, y));
             }
-            QVERIFY2(blue > 30, qPrintable(QStringLiteral("cell %1, %2").arg(row).arg(column)));
+            QVERIFY2(arm > 30, qPrintable(QStringLiteral("cell %1, %2").arg(row).arg(column)));
         }
     }
 }
 
 void tst_Character3DSheet::speedsDiffer()
 {
-    for (int row = 1; row < ContactSheet::Speeds.size(); ++row)
-        QVERIFY(SheetImage::differingPixels(cell(row - 1, 1), cell(row, 1)) > 100);
+    for (const char *label : { "speed 0.5", "walk", "speed 1.5", "run" })
+        QVERIFY2(SheetImage::differingPixels(cell(row(label) - 1, 1), cell(row(label), 1)) > 100,
+                 label);
 }
 
 void tst_Character3DSheet::phasesDiffer()
 {
-    const int walking = int(ContactSheet::Speeds.indexOf(1));
+    for (int column = 1; column < ContactSheet::Phases.size(); ++column) {
+        QVERIFY(
+            SheetImage::differingPixels(cell(row("walk"), column - 1), cell(row("walk"), column))
+            > 100);
+    }
+}
+
+// Paused before the clips' start, the tree stands in one pose whatever the phase.
+void tst_Character3DSheet::pausedTreeStandsStill()
+{
     for (int column = 1; column < ContactSheet::Phases.size(); ++column)
-        QVERIFY(SheetImage::differingPixels(cell(walking, column - 1), cell(walking, column))
-                > 100);
+        QCOMPARE(SheetImage::differingPixels(cell(row("paused"), 0), cell(row("paused"), column)),
+                 0);
+    QVERIFY(SheetImage::differingPixels(cell(row("paused"), 0), cell(row("walk"), 0)) > 100);
 }
 
 QTEST_MAIN(tst_Character3DSheet)
