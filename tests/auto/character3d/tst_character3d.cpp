@@ -40,7 +40,9 @@ private:
     void turnAway();
     Pose read() const;
     Pose timelinePose(int clip, qreal frame);
-    Pose treePose(int firstClip, qreal firstFrame, int secondClip, qreal secondFrame, qreal weight);
+    Pose output(QBlendTreeNode *node);
+    void play(const char *leaf, int clip, qreal frame);
+    void verifyMix(const Pose &mixed, const Pose &a, const Pose &b, qreal weight) const;
 
     StepDriver m_driver;
     QQmlEngine *m_engine = nullptr;
@@ -133,23 +135,21 @@ Pose tst_Character3D::timelinePose(int clip, qreal frame)
     return pose;
 }
 
-Pose tst_Character3D::treePose(int firstClip, qreal firstFrame, int secondClip, qreal secondFrame,
-                               qreal weight)
+// The tree's pose: output switched on over a pose turned away, so that it writes every joint.
+Pose tst_Character3D::output(QBlendTreeNode *node)
 {
-    auto *first = m_root->property("first").value<QTimelineAnimationNode *>();
-    auto *second = m_root->property("second").value<QTimelineAnimationNode *>();
-    auto *blend = m_root->property("blend").value<QBlendAnimationNode *>();
-    blend->setOutputEnabled(false);
-    first->setTimeline(m_clips[firstClip]);
-    first->setCurrentFrame(firstFrame);
-    second->setTimeline(m_clips[secondClip]);
-    second->setCurrentFrame(secondFrame);
-    blend->setWeight(weight);
     turnAway();
-    blend->setOutputEnabled(true);
+    node->setOutputEnabled(true);
     const Pose pose = read();
-    blend->setOutputEnabled(false);
+    node->setOutputEnabled(false);
     return pose;
+}
+
+void tst_Character3D::play(const char *leaf, int clip, qreal frame)
+{
+    auto *node = m_root->property(leaf).value<QTimelineAnimationNode *>();
+    node->setTimeline(m_clips[clip]);
+    node->setCurrentFrame(frame);
 }
 
 static bool sameRotation(const QQuaternion &a, const QQuaternion &b)
@@ -179,9 +179,6 @@ void tst_Character3D::weightsMixThePoses_data()
     QTest::newRow("walk with itself at 0.5") << 1 << 100.0 << 1 << 600.0 << 0.5;
 }
 
-// At the limits every joint holds exactly what the clip's Timeline applies; between them a
-// rotation is QQuaternion::nlerp of the two and a position mixes per component in single
-// precision.
 void tst_Character3D::weightsMixThePoses()
 {
     QFETCH(int, firstClip);
@@ -192,9 +189,19 @@ void tst_Character3D::weightsMixThePoses()
 
     const Pose a = timelinePose(firstClip, firstFrame);
     const Pose b = timelinePose(secondClip, secondFrame);
-    const Pose mixed = treePose(firstClip, firstFrame, secondClip, secondFrame, weight);
-    const float w = float(weight);
+    play("first", firstClip, firstFrame);
+    play("second", secondClip, secondFrame);
+    auto *blend = m_root->property("blend").value<QBlendAnimationNode *>();
+    blend->setWeight(weight);
+    verifyMix(output(blend), a, b, weight);
+}
 
+// At the limits every joint holds exactly what a clip's Timeline applies; between them a
+// rotation is QQuaternion::nlerp of the two and a position mixes per component in single
+// precision.
+void tst_Character3D::verifyMix(const Pose &mixed, const Pose &a, const Pose &b, qreal weight) const
+{
+    const float w = float(weight);
     for (const QQmlProperty &property : std::as_const(m_properties)) {
         const QString joint = qmlContext(property.object())->nameForObject(property.object());
         if (property.name() == QLatin1String("rotation")) {
