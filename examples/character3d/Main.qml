@@ -9,12 +9,15 @@ import CharacterAsset
 
 // The character that balsam converted, unchanged, in a View3D. balsam turned each clip into a
 // Timeline (idle, walk, run, wave, nod, in the glTF file's order) with its own looping
-// TimelineAnimation; the tree below plays each Timeline through a leaf and mixes them by the
-// speed that the slider sets: 0 is idle, 1 walk, 2 run.
+// TimelineAnimation. The tree plays each Timeline through a leaf: idle, walk and run mixed by
+// the speed that the slider sets (0 idle, 1 walk, 2 run), a nod added on top, and a wave that a
+// mask confines to the left arm.
 Item {
     id: root
 
     property real speed: 0.6
+    property real nod: 1
+    property real wave: 0
     property bool controls: true
 
     width: 640
@@ -45,19 +48,42 @@ Item {
         // balsam keeps glTF's metres; the scene is in centimetres.
         Character {
             scale: Qt.vector3d(100, 100, 100)
-            // The character's Timelines in file order. balsam gives them ids that are not
-            // visible outside its file, so they are found among its children.
+            // balsam's ids are not visible outside its file: the Timelines and the skinned
+            // Model are found among the character's children, in file order.
             Component.onCompleted: {
-                const found = [];
+                const clips = [];
                 for (let i = 0; i < data.length; ++i) {
-                    if (data[i] instanceof Timeline && !found.includes(data[i]))
-                        found.push(data[i]);
+                    if (data[i] instanceof Timeline && !clips.includes(data[i]))
+                        clips.push(data[i]);
+                    else if (data[i] instanceof Node)
+                        leftShoulder.find(data[i]);
                 }
-                found[0].enabled = false;
-                [idle, walk, run].forEach((leaf, clip) => {
-                    leaf.timeline = found[clip];
-                    leaf.animation = found[clip].animations[0];
-                });
+                clips[0].enabled = false;
+                const play = (leaf, clip) => {
+                    leaf.timeline = clips[clip];
+                    leaf.animation = clips[clip].animations[0];
+                };
+                play(idle, 0);
+                play(walk, 1);
+                play(run, 2);
+                play(waving, 3);
+                play(nodding, 4);
+                nodRest.timeline = clips[4];
+            }
+        }
+    }
+
+    // The left shoulder joint: the fourth joint of the skin, as in the glTF file.
+    QtObject {
+        id: leftShoulder
+        property Node joint
+        function find(node: Node) {
+            for (let i = 0; i < node.data.length; ++i) {
+                const child = node.data[i];
+                if (child instanceof Model && child.skin)
+                    joint = child.skin.joints[3];
+                else if (child instanceof Node)
+                    find(child);
             }
         }
     }
@@ -78,10 +104,70 @@ Item {
         weight: Math.min(root.speed, 1)
     }
     BlendAnimationNode {
+        id: locomotion
         source1: idleToWalk
         source2: run
         weight: root.speed - 1
+    }
+
+    // The nod's change from its first frame, where the head is upright, added to the gait.
+    TimelineAnimationNode { id: nodding; objectName: "layer" }
+    TimelineAnimation { id: nodRestAnimation }
+    TimelineAnimationNode { id: nodRest; objectName: "reference"; animation: nodRestAnimation; currentFrame: 0 }
+    AdditiveAnimationNode {
+        id: nodded
+        base: locomotion
+        additive: nodding
+        reference: nodRest
+        weight: root.nod
+    }
+
+    // The wave clip leans the whole body; the mask keeps only the left arm's branch.
+    TimelineAnimationNode { id: waving; objectName: "layer" }
+    BlendAnimationNode {
+        source1: nodded
+        source2: waving
+        weight: root.wave
+        mask: PropertyMask {
+            targets: leftShoulder.joint ? [leftShoulder.joint] : []
+            descendants: true
+        }
         outputEnabled: true
+    }
+
+    component Toggle: Rectangle {
+        id: toggle
+        property string label
+        property bool on
+        signal clicked
+        width: 72; height: 28; radius: 14
+        color: on ? "#3a3630" : "#80ffffff"
+        Text {
+            anchors.centerIn: parent
+            text: toggle.label
+            color: toggle.on ? "white" : "#3a3630"
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: toggle.clicked()
+        }
+    }
+
+    // Switches for the layers, and the speed slider.
+    Row {
+        anchors { left: parent.left; top: parent.top; margins: 16 }
+        spacing: 8
+        visible: root.controls
+        Toggle {
+            label: "nod"
+            on: root.nod > 0
+            onClicked: root.nod = on ? 0 : 1
+        }
+        Toggle {
+            label: "wave"
+            on: root.wave > 0
+            onClicked: root.wave = on ? 0 : 1
+        }
     }
 
     Rectangle {

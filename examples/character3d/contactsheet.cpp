@@ -12,17 +12,19 @@
 
 namespace ContactSheet {
 // Stops every animation and shows each leaf at one phase (0 to 1) of its clip, or paused at
-// its default frame.
+// its default frame; the nod's reference stays at its first frame.
 static QImage grab(QQuickView &view, const Row &row, qreal phase)
 {
     QQuickItem *root = view.rootObject();
     root->setProperty("controls", false);
     root->setProperty("speed", row.speed);
+    root->setProperty("nod", row.nod);
+    root->setProperty("wave", row.wave);
     const auto leaves = root->findChildren<QTimelineAnimationNode *>();
     for (QTimelineAnimationNode *leaf : leaves) {
         QObject *animation = leaf->property("animation").value<QObject *>();
         const QObject *timeline = leaf->property("timeline").value<QObject *>();
-        if (!animation || !timeline)
+        if (!animation || !timeline || leaf->objectName() == QLatin1String("reference"))
             continue;
         animation->setProperty("running", false);
         leaf->setCurrentFrame(row.paused ? -1 : phase * timeline->property("endFrame").toReal());

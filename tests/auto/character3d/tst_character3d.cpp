@@ -33,6 +33,8 @@ private Q_SLOTS:
     void clipsHoldEveryJoint();
     void weightsMixThePoses_data();
     void weightsMixThePoses();
+    void maskConfinesTheWaveToTheArm();
+    void nodIsAddedToTheGait();
     void pausedTreeShowsTheTimelinesPose();
     void exampleLeavesFollowBalsamsAnimations();
 
@@ -43,6 +45,7 @@ private:
     Pose output(QBlendTreeNode *node);
     void play(const char *leaf, int clip, qreal frame);
     void verifyMix(const Pose &mixed, const Pose &a, const Pose &b, qreal weight) const;
+    QObject *joint(const char *id) const;
 
     StepDriver m_driver;
     QQmlEngine *m_engine = nullptr;
@@ -226,6 +229,77 @@ void tst_Character3D::verifyMix(const Pose &mixed, const Pose &a, const Pose &b,
     }
 }
 
+// balsam's ids live in the context of the objects that Character.qml creates.
+QObject *tst_Character3D::joint(const char *id) const
+{
+    const QObject *hips = m_properties.constFirst().object();
+    return qmlContext(hips)->objectForName(QString::fromLatin1(id));
+}
+
+// A mask on the left shoulder with its descendants takes the wave for the shoulder and the
+// elbow only; every other joint keeps the walk, though the wave clip moves the whole body.
+void tst_Character3D::maskConfinesTheWaveToTheArm()
+{
+    const Pose walk = timelinePose(1, 300);
+    const Pose wave = timelinePose(3, 400);
+    play("walk", 1, 300);
+    play("wave", 3, 400);
+    QQmlListReference targets(m_root->property("armMask").value<QObject *>(), "targets");
+    targets.clear();
+    targets.append(joint("shoulder_L"));
+    const Pose waving = output(m_root->property("waving").value<QBlendTreeNode *>());
+
+    const QList<QObject *> arm { joint("shoulder_L"), joint("elbow_L") };
+    int fromWave = 0;
+    for (const QQmlProperty &property : std::as_const(m_properties)) {
+        const bool inArm = arm.contains(property.object());
+        fromWave += inArm;
+        const QVariant &expected = (inArm ? wave : walk)[property];
+        if (property.name() == QLatin1String("rotation")) {
+            QVERIFY(
+                sameRotation(waving[property].value<QQuaternion>(), expected.value<QQuaternion>()));
+        } else {
+            QCOMPARE(waving[property], expected);
+        }
+    }
+    QCOMPARE(fromWave, 2);
+    const QQmlProperty spine(joint("spine"), QStringLiteral("rotation"));
+    QVERIFY(!sameRotation(walk[spine].value<QQuaternion>(), wave[spine].value<QQuaternion>()));
+}
+
+// The nod's change from its first frame, added to the walk by the additive rules: a rotation
+// turns by the change after the base, a position adds the difference.
+void tst_Character3D::nodIsAddedToTheGait()
+{
+    const Pose walk = timelinePose(1, 300);
+    const Pose nod = timelinePose(4, 500);
+    const Pose rest = timelinePose(4, 0);
+    play("walk", 1, 300);
+    play("nod", 4, 500);
+    play("rest", 4, 0);
+    const Pose nodded = output(m_root->property("nodded").value<QBlendTreeNode *>());
+
+    for (const QQmlProperty &property : std::as_const(m_properties)) {
+        const QString name = qmlContext(property.object())->nameForObject(property.object());
+        if (property.name() == QLatin1String("rotation")) {
+            QQuaternion change = rest[property].value<QQuaternion>().normalized().conjugated()
+                * nod[property].value<QQuaternion>();
+            if (change.scalar() < 0)
+                change = -change;
+            const QQuaternion expected
+                = (walk[property].value<QQuaternion>() * change.normalized()).normalized();
+            QVERIFY2(qFuzzyCompare(nodded[property].value<QQuaternion>(), expected),
+                     qPrintable(name));
+        } else {
+            QCOMPARE(nodded[property].value<QVector3D>(),
+                     walk[property].value<QVector3D>() + nod[property].value<QVector3D>()
+                         - rest[property].value<QVector3D>());
+        }
+    }
+    const QQmlProperty head(joint("head"), QStringLiteral("rotation"));
+    QVERIFY(!sameRotation(nodded[head].value<QQuaternion>(), walk[head].value<QQuaternion>()));
+}
+
 // A paused leaf at its default frame, before the clip's first keyframe, shows what the clip's
 // Timeline shows there: the rest pose that balsam declares on the joints (no rotation, the
 // hips at their height), not the origin.
@@ -263,25 +337,29 @@ void tst_Character3D::pausedTreeShowsTheTimelinesPose()
 }
 
 // The example takes balsam's Timelines and their own animations, unchanged: every clip is
-// disabled and each leaf plays its clip from the start at the animation's pace.
+// disabled and each leaf plays its clip from the start at the animation's pace; the nod's
+// reference stays at its first frame.
 void tst_Character3D::exampleLeavesFollowBalsamsAnimations()
 {
     QQmlComponent component(m_engine, QUrl::fromLocalFile(QStringLiteral(EXAMPLE_QML)));
     const std::unique_ptr<QObject> example(component.create());
     QVERIFY2(example, qPrintable(component.errorString()));
-    const auto leaves = example->findChildren<QTimelineAnimationNode *>();
-    QCOMPARE(leaves.size(), 3);
     m_driver.step(0);
     for (int step = 0; step < 20; ++step)
-        m_driver.step(16);
+        m_driver.step();
     QList<qreal> lengths;
+    const auto leaves = example->findChildren<QTimelineAnimationNode *>();
     for (const QTimelineAnimationNode *leaf : leaves) {
-        QVERIFY(leaf->timeline());
         QVERIFY(!leaf->timeline()->enabled());
+        if (leaf->objectName() == QLatin1String("reference")) {
+            QCOMPARE(leaf->currentFrame(), 0.0);
+            continue;
+        }
         QCOMPARE(leaf->currentFrame(), 320.0);
         lengths.append(leaf->timeline()->endFrame());
     }
-    QCOMPARE(lengths, QList<qreal>({ 1600, 800, 500 }));
+    // idle, walk, run, nod, wave
+    QCOMPARE(lengths, QList<qreal>({ 1600, 800, 500, 2000, 1000 }));
 }
 
 QTEST_MAIN(tst_Character3D)

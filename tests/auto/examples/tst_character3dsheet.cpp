@@ -11,7 +11,8 @@
 
 // Runs the character example headless, as scripts/demo does (Xvfb, the xcb platform, Mesa's
 // software rasteriser), and checks its contact sheet: the character is drawn in every cell, its
-// pose changes from speed to speed and from phase to phase, and the paused tree stands still.
+// pose changes from speed to speed and from phase to phase, the wave moves only the arm, and the
+// paused tree stands still.
 class tst_Character3DSheet : public QObject
 {
     Q_OBJECT
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void characterIsDrawnInEveryCell();
     void speedsDiffer();
     void phasesDiffer();
+    void waveMovesOnlyTheArm();
     void pausedTreeStandsStill();
 
 private:
@@ -94,6 +96,40 @@ void tst_Character3DSheet::phasesDiffer()
         QVERIFY(
             SheetImage::differingPixels(cell(row("walk"), column - 1), cell(row("walk"), column))
             > 100);
+    }
+}
+
+// Against the plain walk, the wave changes only pixels at an arm (within two pixels, for the
+// smoothed edges) in one of the two cells, though the wave clip leans the whole body.
+void tst_Character3DSheet::waveMovesOnlyTheArm()
+{
+    for (int column = 0; column < ContactSheet::Phases.size(); ++column) {
+        const QImage walk = cell(row("walk"), column);
+        const QImage wave = cell(row("walk, wave"), column);
+        const auto nearArm = [&](int x, int y) {
+            for (int v = qMax(0, y - 2); v <= qMin(walk.height() - 1, y + 2); ++v) {
+                for (int u = qMax(0, x - 2); u <= qMin(walk.width() - 1, x + 2); ++u) {
+                    if (isArm(walk.pixel(u, v)) || isArm(wave.pixel(u, v)))
+                        return true;
+                }
+            }
+            return false;
+        };
+        int changed = 0;
+        int elsewhere = 0;
+        for (int y = 0; y < walk.height(); ++y) {
+            for (int x = 0; x < walk.width(); ++x) {
+                if (walk.pixel(x, y) == wave.pixel(x, y))
+                    continue;
+                ++changed;
+                elsewhere += !nearArm(x, y);
+            }
+        }
+        QVERIFY(changed > 100);
+        QVERIFY2(
+            elsewhere * 20 < changed,
+            qPrintable(
+                QStringLiteral("%1 of %2 pixels away from the arm").arg(elsewhere).arg(changed)));
     }
 }
 
