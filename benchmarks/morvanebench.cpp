@@ -216,6 +216,11 @@ int main(int argc, char *argv[])
                 setups.append({ approach, types, count });
         }
     }
+    // The character's eleven joint rotations and its hips' position, when it was converted.
+    if (sizeof(MORVANE_CHARACTER_IMPORT_DIR) > 1) {
+        for (Approach approach : { Approach::Direct, Approach::Tree })
+            setups.append({ approach, Types::Character, 12 });
+    }
 
     QQmlEngine engine;
     bool ok = true;

@@ -29,7 +29,7 @@ constexpr int PropertiesPerTarget = 16;
 
 const char *const approachNames[] = { "direct", "hand",    "tree",  "tree4", "floor",
                                       "layer",  "space",   "select3", "fade3", "once" };
-const char *const typeNames[] = { "real", "mix" };
+const char *const typeNames[] = { "real", "mix", "character" };
 
 QString typeOf(Types types, int index)
 {
@@ -467,6 +467,8 @@ bool SceneSetup::parse(const QString &text, SceneSetup *setup)
 
 std::unique_ptr<Scene> Scene::create(QQmlEngine &engine, const SceneSetup &setup, QString *error)
 {
+    if (setup.types == Types::Character)
+        return createCharacterScene(engine, setup, error);
     QQmlComponent component(&engine);
     component.setData(document(setup).toUtf8(), QUrl(QStringLiteral("scene.qml")));
     std::unique_ptr<QObject> root(component.create());

@@ -24,7 +24,8 @@ enum class Approach {
     FadingSelector,
     Once
 };
-enum class Types { Real, Mixed };
+// Character: the converted 3D character's joints, count being its number of joint properties.
+enum class Types { Real, Mixed, Character };
 
 struct SceneSetup
 {
@@ -47,5 +48,9 @@ public:
     static std::unique_ptr<Scene> create(QQmlEngine &engine, const SceneSetup &setup,
                                          QString *error);
 };
+
+// The character's scenes (direct and tree only); they need the converted character's module.
+std::unique_ptr<Scene> createCharacterScene(QQmlEngine &engine, const SceneSetup &setup,
+                                            QString *error);
 
 #endif // SCENES_H

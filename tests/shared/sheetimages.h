@@ -6,6 +6,7 @@
 
 #include <QtCore/qprocess.h>
 #include <QtCore/qset.h>
+#include <QtCore/qsize.h>
 #include <QtGui/qimage.h>
 
 // What the tests of the examples' contact sheets look at.
@@ -21,6 +22,14 @@ inline bool render(const QString &program, const QString &file, QImage *sheet)
         && process.exitCode() == 0
         && QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed() == file
         && sheet->load(file);
+}
+
+// A sheet is a grid of cells below a row of labels and beside a column of labels.
+inline QImage cell(const QImage &sheet, QSize labels, QSize cellSize, int row, int column)
+{
+    return sheet.copy(labels.width() + column * cellSize.width(),
+                      labels.height() + row * cellSize.height(), cellSize.width(),
+                      cellSize.height());
 }
 
 inline int differingPixels(const QImage &a, const QImage &b)

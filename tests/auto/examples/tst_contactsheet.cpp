@@ -25,10 +25,10 @@ private Q_SLOTS:
 private:
     QImage cell(int row, int column) const
     {
-        return m_sheet.copy(ContactSheet::LabelWidth + column * ContactSheet::CellWidth,
-                            ContactSheet::LabelHeight + row * ContactSheet::CellHeight,
-                            ContactSheet::CellWidth, ContactSheet::CellHeight);
+        return SheetImages::cell(m_sheet, { ContactSheet::LabelWidth, ContactSheet::LabelHeight },
+                                { ContactSheet::CellWidth, ContactSheet::CellHeight }, row, column);
     }
+
     static int walkingRow(bool layers)
     {
         for (int row = 0; row < ContactSheet::Rows.size(); ++row) {

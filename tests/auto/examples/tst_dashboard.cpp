@@ -1,6 +1,8 @@
 // Copyright (C) 2026 The Morvane Authors
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "stepdriver.h"
+
 #include <QtCore/private/qabstractanimation_p.h>
 #include <QtCore/qabstractanimation.h>
 #include <QtGui/qcolor.h>
@@ -10,23 +12,6 @@
 #include <QtTest/qtest.h>
 
 #include <memory>
-
-// Advances every Qt animation by fixed steps, so both scenes see the same frames.
-class StepDriver : public QAnimationDriver
-{
-public:
-    void step()
-    {
-        // Animations start from a queued call.
-        QCoreApplication::processEvents();
-        m_elapsed += 16;
-        advance();
-    }
-    qint64 elapsed() const override { return m_elapsed; }
-
-private:
-    qint64 m_elapsed = 0;
-};
 
 // The dashboard as a design tool exports it, with enabled Timelines, and as a blend tree drives
 // it: clicked through its states headlessly, the tree shows the exported file's pose at every
