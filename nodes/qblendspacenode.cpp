@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "qblendspacenode.h"
+#include "qnodeclock_p.h"
 #include "qtimelineanimationnode.h"
 
-#include <QtCore/qabstractanimation.h>
 #include <QtCore/qpointer.h>
 #include <QtQml/qqmlinfo.h>
 #include <QtQuickTimeline/private/qquicktimelineanimation_p.h>
@@ -100,28 +100,6 @@
     that is not finite is ignored with a warning. The default is \c 0.
 */
 
-// The phase clock: an animation without end, so it ticks with every Qt animation.
-class QBlendSpaceClock : public QAbstractAnimation
-{
-public:
-    explicit QBlendSpaceClock(QBlendSpaceNode *node) : QAbstractAnimation(node), m_node(node) { }
-
-    int duration() const override { return -1; }
-
-protected:
-    // A restart begins again at 0: the negative step is ignored.
-    void updateCurrentTime(int time) override
-    {
-        const int step = time - m_time;
-        m_time = time;
-        m_node->advance(step);
-    }
-
-private:
-    QBlendSpaceNode *m_node;
-    int m_time = 0;
-};
-
 namespace {
 
 qreal wrapped(qreal phase)
@@ -140,7 +118,7 @@ QQuickTimelineAnimation *rangeOf(const QTimelineAnimationNode *leaf)
 } // namespace
 
 QBlendSpaceNode::QBlendSpaceNode(QObject *parent)
-    : QBlendTreeNode(parent), m_clock(new QBlendSpaceClock(this))
+    : QBlendTreeNode(parent), m_clock(new QNodeClock(this, [this](int step) { advance(step); }))
 {
 }
 

@@ -11,7 +11,7 @@
 #include <QtCore/qset.h>
 #include <QtQml/qqmllist.h>
 
-class QBlendSpaceClock;
+class QNodeClock;
 class QTimelineAnimationNode;
 
 class MORVANE_EXPORT QBlendSpaceNode : public QBlendTreeNode
@@ -65,7 +65,6 @@ protected:
     void inputDestroyed(QBlendTreeNode *input) override;
 
 private:
-    friend class QBlendSpaceClock;
 
     // A usable entry of the lists: index into sources and positions.
     struct Point
@@ -121,7 +120,7 @@ private:
     bool m_driving = false;
     bool m_pointsRebuilt = false;
     bool m_lengthCheckPending = false;
-    QBlendSpaceClock *m_clock = nullptr;
+    QNodeClock *m_clock = nullptr;
     QSet<const QObject *> m_warnedLeaves;
 
     // The engine assigns a list as a clear and appends through one read of the property, so

@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "qselectornode.h"
+#include "qnodeclock_p.h"
 
-#include <QtCore/qabstractanimation.h>
 #include <QtQml/qqmlinfo.h>
 
 #include <limits>
@@ -68,37 +68,10 @@
     Whether the weights are moving toward their goals. Read-only.
 */
 
-// The crossfade's clock: an animation of no fixed length that hands its ticks to the node, so
-// whatever drives Qt's animations (a test's stepping driver, the render loop) drives it too.
-class QSelectorNodeClock : public QAbstractAnimation
-{
-public:
-    explicit QSelectorNodeClock(QSelectorNode *node) : QAbstractAnimation(node), m_node(node) { }
-
-    int duration() const override { return -1; }
-
-protected:
-    void updateCurrentTime(int currentTime) override
-    {
-        const int step = currentTime - m_lastTime;
-        m_lastTime = currentTime;
-        if (step > 0)
-            m_node->advance(step);
-    }
-
-    void updateState(State newState, State) override
-    {
-        m_lastTime = 0;
-        m_node->setFading(newState == Running);
-    }
-
-private:
-    QSelectorNode *m_node;
-    int m_lastTime = 0;
-};
-
 QSelectorNode::QSelectorNode(QObject *parent)
-    : QBlendTreeNode(parent), m_clock(new QSelectorNodeClock(this))
+    : QBlendTreeNode(parent),
+      m_clock(new QNodeClock(
+          this, [this](int step) { advance(step); }, [this](bool running) { setFading(running); }))
 {
 }
 

@@ -11,7 +11,7 @@
 #include <QtQml/qqmllist.h>
 #include <QtQml/qqmlparserstatus.h>
 
-class QSelectorNodeClock;
+class QNodeClock;
 
 class MORVANE_EXPORT QSelectorNode : public QBlendTreeNode, public QQmlParserStatus
 {
@@ -52,7 +52,6 @@ protected:
     void inputDestroyed(QBlendTreeNode *input) override;
 
 private:
-    friend class QSelectorNodeClock;
 
     // One entry of the list. Its weight before normalising is progress / m_span: counted in
     // whole milliseconds of the crossfade, a weight lands exactly on its goal and a switch back
@@ -90,7 +89,7 @@ private:
     // Sources just taken out of the list, with their progress: a list assigned anew is
     // cleared and refilled, and a source that comes back within the same pass keeps its weight.
     QList<std::pair<QPointer<QBlendTreeNode>, int>> m_departed;
-    QSelectorNodeClock *m_clock = nullptr;
+    QNodeClock *m_clock = nullptr;
     int m_currentIndex = 0;
     qreal m_crossfadeDuration = 0;
     // The progress of a full weight: the duration in whole milliseconds, or 1 without a crossfade.
