@@ -65,7 +65,6 @@ protected:
     void inputDestroyed(QBlendTreeNode *input) override;
 
 private:
-
     // A usable entry of the lists: index into sources and positions.
     struct Point
     {

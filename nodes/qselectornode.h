@@ -52,7 +52,6 @@ protected:
     void inputDestroyed(QBlendTreeNode *input) override;
 
 private:
-
     // One entry of the list. Its weight before normalising is progress / m_span: counted in
     // whole milliseconds of the crossfade, a weight lands exactly on its goal and a switch back
     // retraces the same values.
