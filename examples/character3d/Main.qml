@@ -10,8 +10,9 @@ import CharacterAsset
 // The character that balsam converted, unchanged, in a View3D. balsam turned each clip into a
 // Timeline (idle, walk, run, wave, nod, in the glTF file's order) with its own looping
 // TimelineAnimation. The tree plays each Timeline through a leaf: idle, walk and run mixed by
-// the speed that the slider sets (0 idle, 1 walk, 2 run), a nod added on top, and a wave that a
-// mask confines to the left arm.
+// the speed that the slider sets (0 idle, 1 walk, 2 run) and kept at one phase, so the legs
+// keep one rhythm at every speed; a nod added on top, and a wave that a mask confines to the
+// left arm.
 Item {
     id: root
 
@@ -59,6 +60,10 @@ Item {
                         leftShoulder.find(data[i]);
                 }
                 clips[0].enabled = false;
+                // The blend space plays idle, walk and run from its phase: their animations
+                // only give each clip's range and duration, and stay stopped.
+                for (let clip = 0; clip < 3; ++clip)
+                    clips[clip].animations[0].running = false;
                 const play = (leaf, clip) => {
                     leaf.timeline = clips[clip];
                     leaf.animation = clips[clip].animations[0];
@@ -97,17 +102,15 @@ Item {
     TimelineAnimationNode {
         id: run
     }
-    BlendAnimationNode {
-        id: idleToWalk
-        source1: idle
-        source2: walk
-        weight: Math.min(root.speed, 1)
-    }
-    BlendAnimationNode {
+    // The cycles last 1.6, 0.8 and 0.5 s; two of them mixed cycle in the mean of their
+    // lengths, weighted by their shares.
+    BlendSpaceNode {
         id: locomotion
-        source1: idleToWalk
-        source2: run
-        weight: root.speed - 1
+        sources: [idle, walk, run]
+        positions: [0, 1, 2]
+        value: root.speed
+        synchronizing: true
+        running: true
     }
 
     // The nod's change from its first frame, where the head is upright, added to the gait.

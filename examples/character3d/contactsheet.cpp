@@ -3,6 +3,7 @@
 
 #include "contactsheet.h"
 
+#include <qblendspacenode.h>
 #include <qtimelineanimationnode.h>
 
 #include <QtGui/qimage.h>
@@ -11,15 +12,21 @@
 #include <QtQuick/qquickview.h>
 
 namespace ContactSheet {
-// Stops every animation and shows each leaf at one phase (0 to 1) of its clip, or paused at
-// its default frame; the nod's reference stays at its first frame.
-static QImage grab(QQuickView &view, const Row &row, qreal phase)
+// Stops the blend space and every animation, and poses the tree at one phase (0 to 1) of the
+// cycle: the space drives idle, walk and run from its phase, the nod and the wave are set to
+// the same phase of their own clips. Paused, every leaf stands at its default frame; the nod's
+// reference stays at its first frame.
+static QImage grab(QQuickView &view, QBlendSpaceNode *space, const Row &row, qreal phase)
 {
     QQuickItem *root = view.rootObject();
     root->setProperty("controls", false);
     root->setProperty("speed", row.speed);
     root->setProperty("nod", row.nod);
     root->setProperty("wave", row.wave);
+    space->setRunning(false);
+    space->setSynchronizing(!row.paused);
+    space->setPhase(phase);
+    const QList<QBlendTreeNode *> driven = space->sourceList();
     const auto leaves = root->findChildren<QTimelineAnimationNode *>();
     for (QTimelineAnimationNode *leaf : leaves) {
         QObject *animation = leaf->property("animation").value<QObject *>();
@@ -27,7 +34,10 @@ static QImage grab(QQuickView &view, const Row &row, qreal phase)
         if (!animation || !timeline || leaf->objectName() == QLatin1String("reference"))
             continue;
         animation->setProperty("running", false);
-        leaf->setCurrentFrame(row.paused ? -1 : phase * timeline->property("endFrame").toReal());
+        if (row.paused)
+            leaf->setCurrentFrame(-1);
+        else if (!driven.contains(leaf))
+            leaf->setCurrentFrame(phase * timeline->property("endFrame").toReal());
     }
     return view.grabWindow().scaled(CellWidth, CellHeight, Qt::IgnoreAspectRatio,
                                     Qt::SmoothTransformation);
@@ -35,6 +45,9 @@ static QImage grab(QQuickView &view, const Row &row, qreal phase)
 
 bool render(QQuickView &view, const QString &fileName)
 {
+    auto *space = view.rootObject()->findChild<QBlendSpaceNode *>();
+    if (!space)
+        return false;
     QImage sheet(LabelWidth + CellWidth * int(Phases.size()),
                  LabelHeight + CellHeight * int(Rows.size()), QImage::Format_RGB32);
     sheet.fill(Qt::white);
@@ -50,7 +63,7 @@ bool render(QQuickView &view, const QString &fileName)
                          QString::fromLatin1(Rows[row].label));
         for (int column = 0; column < Phases.size(); ++column)
             painter.drawImage(LabelWidth + column * CellWidth, y,
-                              grab(view, Rows[row], Phases[column]));
+                              grab(view, space, Rows[row], Phases[column]));
     }
     painter.end();
     return sheet.save(fileName);

@@ -4,6 +4,7 @@
 #include "stepdriver.h"
 
 #include <qblendanimationnode.h>
+#include <qblendspacenode.h>
 #include <qtimelineanimationnode.h>
 
 #include <QtCore/private/qabstractanimation_p.h>
@@ -15,6 +16,7 @@
 #include <QtQml/qqmlproperty.h>
 #include <QtQuickTimeline/private/qquickkeyframe_p.h>
 #include <QtQuickTimeline/private/qquicktimeline_p.h>
+#include <QtQuickTimeline/private/qquicktimelineanimation_p.h>
 #include <QtTest/qtest.h>
 
 #include <memory>
@@ -36,7 +38,9 @@ private Q_SLOTS:
     void maskConfinesTheWaveToTheArm();
     void nodIsAddedToTheGait();
     void pausedTreeShowsTheTimelinesPose();
-    void exampleLeavesFollowBalsamsAnimations();
+    void exampleTakesBalsamsClips();
+    void exampleKeepsTheGaitInStep_data();
+    void exampleKeepsTheGaitInStep();
 
 private:
     void turnAway();
@@ -336,17 +340,21 @@ void tst_Character3D::pausedTreeShowsTheTimelinesPose()
     }
 }
 
-// The example takes balsam's Timelines and their own animations, unchanged: every clip is
-// disabled and each leaf plays its clip from the start at the animation's pace; the nod's
+// The example takes balsam's Timelines and their own animations, unchanged but for the first
+// clip disabled and the locomotion clips' animations stopped: the blend space plays those. The
+// nod and the wave leaves play their clips from the start at their animations' pace; the nod's
 // reference stays at its first frame.
-void tst_Character3D::exampleLeavesFollowBalsamsAnimations()
+void tst_Character3D::exampleTakesBalsamsClips()
 {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     QQmlComponent component(m_engine, QUrl::fromLocalFile(QStringLiteral(EXAMPLE_QML)));
     const std::unique_ptr<QObject> example(component.create());
     QVERIFY2(example, qPrintable(component.errorString()));
     m_driver.step(0);
     for (int step = 0; step < 20; ++step)
         m_driver.step();
+    const auto *space = example->findChild<QBlendSpaceNode *>();
+    QVERIFY(space);
     QList<qreal> lengths;
     const auto leaves = example->findChildren<QTimelineAnimationNode *>();
     for (const QTimelineAnimationNode *leaf : leaves) {
@@ -355,11 +363,74 @@ void tst_Character3D::exampleLeavesFollowBalsamsAnimations()
             QCOMPARE(leaf->currentFrame(), 0.0);
             continue;
         }
-        QCOMPARE(leaf->currentFrame(), 320.0);
+        const bool driven = space->sourceList().contains(leaf);
+        QCOMPARE(leaf->animation()->isRunning(), !driven);
+        if (!driven)
+            QCOMPARE(leaf->currentFrame(), 320.0);
         lengths.append(leaf->timeline()->endFrame());
     }
     // idle, walk, run, nod, wave
     QCOMPARE(lengths, QList<qreal>({ 1600, 800, 500, 2000, 1000 }));
+}
+
+void tst_Character3D::exampleKeepsTheGaitInStep_data()
+{
+    QTest::addColumn<qreal>("speed");
+    QTest::addColumn<QList<int>>("mixed");
+    QTest::addColumn<qreal>("cycle");
+
+    // Clips: 0 idle (1600 ms), 1 walk (800 ms), 2 run (500 ms); the cycle is the mean of the
+    // mixed clips' lengths, weighted by their shares.
+    QTest::newRow("idle and walk") << 0.25 << QList<int> { 0, 1 } << 0.75 * 1600 + 0.25 * 800;
+    QTest::newRow("slow walk") << 0.6 << QList<int> { 0, 1 } << 0.4 * 1600 + 0.6 * 800;
+    QTest::newRow("walk and run") << 1.5 << QList<int> { 1, 2 } << 0.5 * 800 + 0.5 * 500;
+    QTest::newRow("run alone") << 2.0 << QList<int> { 2 } << 500.0;
+}
+
+// At a speed between two clips of different lengths both leaves stand at the same point of
+// their cycles, on every tick and across the wrap, and the phase moves by the time over the
+// mixed cycle; a clip outside the mix is left where it is.
+void tst_Character3D::exampleKeepsTheGaitInStep()
+{
+    QFETCH(qreal, speed);
+    QFETCH(QList<int>, mixed);
+    QFETCH(qreal, cycle);
+
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    QQmlComponent component(m_engine, QUrl::fromLocalFile(QStringLiteral(EXAMPLE_QML)));
+    const std::unique_ptr<QObject> example(component.create());
+    QVERIFY2(example, qPrintable(component.errorString()));
+    example->setProperty("speed", speed);
+    m_driver.step(0);
+    const auto *space = example->findChild<QBlendSpaceNode *>();
+    QVERIFY(space);
+    QList<QTimelineAnimationNode *> leaves;
+    QList<qreal> frames;
+    for (QBlendTreeNode *source : space->sourceList()) {
+        leaves.append(qobject_cast<QTimelineAnimationNode *>(source));
+        frames.append(leaves.constLast()->currentFrame());
+    }
+
+    int wraps = 0;
+    for (int step = 0; step < 120; ++step) {
+        const qreal before = space->phase();
+        m_driver.step();
+        qreal advance = space->phase() - before;
+        if (advance < 0) {
+            advance += 1;
+            ++wraps;
+        }
+        QCOMPARE(advance, 16 / cycle);
+        for (int clip : std::as_const(mixed)) {
+            QCOMPARE(leaves[clip]->currentFrame(),
+                     space->phase() * leaves[clip]->timeline()->endFrame());
+        }
+    }
+    QVERIFY(wraps > 0);
+    for (int clip = 0; clip < leaves.size(); ++clip) {
+        if (!mixed.contains(clip))
+            QCOMPARE(leaves[clip]->currentFrame(), frames[clip]);
+    }
 }
 
 QTEST_MAIN(tst_Character3D)
