@@ -1,6 +1,7 @@
 // Copyright (C) 2026 The Morvane Authors
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "stepdriver.h"
 #include "testnodes.h"
 
 #include <qblendanimationnode.h>
@@ -23,22 +24,8 @@
 #include <limits>
 #include <memory>
 
-// Moves every Qt animation by one fixed step per tick.
-class StepDriver : public QAnimationDriver
-{
-public:
-    static constexpr int Step = 16;
-
-    qint64 elapsed() const override { return m_elapsed; }
-    void tick()
-    {
-        m_elapsed += Step;
-        advance();
-    }
-
-private:
-    qint64 m_elapsed = 0;
-};
+// The stepping driver's step, in milliseconds.
+constexpr int Step = 16;
 
 class tst_BlendSpaceNode : public QObject
 {
@@ -132,7 +119,7 @@ void tst_BlendSpaceNode::initTestCase()
     m_keepAlive.setDuration(std::numeric_limits<int>::max());
     m_keepAlive.start();
     QCoreApplication::processEvents();
-    m_driver.tick();
+    m_driver.step();
 }
 
 void tst_BlendSpaceNode::init()
@@ -339,7 +326,7 @@ void tst_BlendSpaceNode::phaseDrivesTheMixedLeaves()
     run();
 
     for (int tick = 1; tick <= 20; ++tick) {
-        m_driver.tick();
+        m_driver.step();
         const qreal phase = m_space->phase();
         QCOMPARE(leaf(0)->currentFrame(), 100 * phase);
         QCOMPARE(leaf(1)->currentFrame(), 100 * phase);
@@ -362,8 +349,8 @@ void tst_BlendSpaceNode::phaseCyclesInTheMixedLength()
     qreal previous = m_space->phase();
     int wraps = 0;
     for (int tick = 1; tick <= 110; ++tick) {
-        m_driver.tick();
-        const qreal elapsed = tick * StepDriver::Step;
+        m_driver.step();
+        const qreal elapsed = tick * Step;
         QVERIFY(qAbs(m_space->phase() - std::fmod(elapsed / 800, 1.0)) < 1e-9
                 || qAbs(m_space->phase() - std::fmod(elapsed / 800, 1.0)) > 1 - 1e-9);
         wraps += m_space->phase() < previous;
@@ -376,8 +363,8 @@ void tst_BlendSpaceNode::phaseCyclesInTheMixedLength()
     m_space->setValue(1.75);
     QCOMPARE(m_space->weights(), (QList<qreal> { 0, 0.75, 0.25, 0 }));
     const qreal phase = m_space->phase();
-    m_driver.tick();
-    QCOMPARE(m_space->phase(), phase + StepDriver::Step / (0.25 * 2000 + 0.75 * 600));
+    m_driver.step();
+    QCOMPARE(m_space->phase(), phase + Step / (0.25 * 2000 + 0.75 * 600));
 }
 
 void tst_BlendSpaceNode::movingTheValueKeepsThePhase()
@@ -386,7 +373,7 @@ void tst_BlendSpaceNode::movingTheValueKeepsThePhase()
     m_space->setSynchronizing(true);
     run();
     for (int tick = 0; tick < 7; ++tick)
-        m_driver.tick();
+        m_driver.step();
     const qreal phase = m_space->phase();
     const qreal walkFrame = leaf(0)->currentFrame();
     QSignalSpy phaseSpy(m_space, &QBlendSpaceNode::phaseChanged);
@@ -399,8 +386,8 @@ void tst_BlendSpaceNode::movingTheValueKeepsThePhase()
     QString failure;
     QVERIFY2(sameBits(m_space->frameData(), expected(leaf(1), leaf(2), 0.5), &failure),
              qPrintable(failure));
-    m_driver.tick();
-    QCOMPARE(m_space->phase(), phase + StepDriver::Step / (0.5 * 600 + 0.5 * 2000));
+    m_driver.step();
+    QCOMPARE(m_space->phase(), phase + Step / (0.5 * 600 + 0.5 * 2000));
     QCOMPARE(leaf(0)->currentFrame(), walkFrame);
     QCOMPARE(leaf(2)->currentFrame(), 10 + 50 * m_space->phase());
 }
@@ -462,12 +449,12 @@ void tst_BlendSpaceNode::switchingOffLeavesTheLeaves()
     m_space->setValue(0.5);
     m_space->setSynchronizing(true);
     run();
-    m_driver.tick();
+    m_driver.step();
     m_space->setSynchronizing(false);
     const qreal phase = m_space->phase();
     const qreal frames[] = { leaf(0)->currentFrame(), leaf(1)->currentFrame() };
     for (int tick = 0; tick < 5; ++tick)
-        m_driver.tick();
+        m_driver.step();
     QCOMPARE(m_space->phase(), phase);
     QCOMPARE(leaf(0)->currentFrame(), frames[0]);
     QCOMPARE(leaf(1)->currentFrame(), frames[1]);
@@ -477,8 +464,8 @@ void tst_BlendSpaceNode::switchingOffLeavesTheLeaves()
     m_space->setSynchronizing(true);
     QCoreApplication::processEvents();
     QCOMPARE(m_space->phase(), 0.6);
-    m_driver.tick();
-    QCOMPARE(m_space->phase(), 0.6 + StepDriver::Step / 800.0);
+    m_driver.step();
+    QCOMPARE(m_space->phase(), 0.6 + Step / 800.0);
 }
 
 void tst_BlendSpaceNode::leavesWithoutDurationHoldThePhase()
@@ -488,18 +475,18 @@ void tst_BlendSpaceNode::leavesWithoutDurationHoldThePhase()
     m_space->setValue(0.5);
     m_space->setSynchronizing(true);
     run();
-    m_driver.tick();
-    QCOMPARE(m_space->phase(), StepDriver::Step / 1000.0);
+    m_driver.step();
+    QCOMPARE(m_space->phase(), Step / 1000.0);
 
     m_space->setValue(1);
     const qreal phase = m_space->phase();
-    m_driver.tick();
+    m_driver.step();
     QCOMPARE(m_space->phase(), phase);
 
     // A leaf whose range is empty gives no pace either.
     child<QQuickTimelineAnimation>("trot")->setTo(10);
     m_space->setPositions({ 0, 5, 1, 5 });
-    m_driver.tick();
+    m_driver.step();
     QCOMPARE(m_space->phase(), phase);
     QCOMPARE(leaf(2)->currentFrame(), 10.0);
 }
@@ -516,7 +503,7 @@ void tst_BlendSpaceNode::runningLeafAnimationWarnsOnce()
     child<QQuickTimelineAnimation>("run")->setRunning(true);
     QCoreApplication::processEvents();
     for (int tick = 0; tick < 10; ++tick)
-        m_driver.tick();
+        m_driver.step();
     child<QQuickTimelineAnimation>("run")->setRunning(false);
 }
 

@@ -1,6 +1,7 @@
 // Copyright (C) 2026 The Morvane Authors
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "stepdriver.h"
 #include "testtables.h"
 
 #include <qblendanimationnode.h>
@@ -23,21 +24,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-
-// Qt's animation clock in fixed steps of 16 ms (the unified timer's consistent timing).
-class StepDriver : public QAnimationDriver
-{
-public:
-    void step()
-    {
-        m_elapsed += 16;
-        advance();
-    }
-    qint64 elapsed() const override { return m_elapsed; }
-
-private:
-    qint64 m_elapsed = 0;
-};
 
 using Weights = QList<qreal>;
 
