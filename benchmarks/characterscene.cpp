@@ -5,6 +5,7 @@
 
 #include <qtimelineanimationnode.h>
 
+#include <QtCore/qcoreapplication.h>
 #include <QtGui/qquaternion.h>
 #include <QtGui/qvector3d.h>
 #include <QtQml/qqmlcomponent.h>
@@ -16,7 +17,8 @@
 namespace {
 
 // The converted character in a View3D, so that each joint write reaches a scene: its walk
-// clip's Timeline applying itself (direct), or walk and run mixed at 0.5 by a tree.
+// clip's Timeline applying itself (direct), or walk and run mixed at 0.5 by a tree, which may
+// write once per frame (once).
 const char *const Document = R"(
 import QtQuick
 import QtQuick3D
@@ -27,6 +29,7 @@ import CharacterAsset
 Item {
     property alias character: character
     property bool tree
+    property bool once
     View3D {
         width: 64; height: 64
         Character { id: character }
@@ -35,7 +38,8 @@ Item {
     TimelineAnimation { id: runAnimation }
     TimelineAnimationNode { id: walk; animation: walkAnimation }
     TimelineAnimationNode { id: run; animation: runAnimation }
-    BlendAnimationNode { source1: walk; source2: run; weight: 0.5; outputEnabled: tree }
+    BlendAnimationNode { source1: walk; source2: run; weight: 0.5; outputEnabled: tree
+                         writeOncePerFrame: once }
 }
 )";
 
@@ -46,7 +50,9 @@ constexpr qreal FrameScale = 5;
 class CharacterScene : public Scene
 {
 public:
-    CharacterScene(std::unique_ptr<QObject> root, bool tree) : m_root(std::move(root)), m_tree(tree)
+    CharacterScene(std::unique_ptr<QObject> root, Approach approach)
+        : m_root(std::move(root)), m_tree(approach != Approach::Direct),
+          m_once(approach == Approach::Once)
     {
         QObject *character = m_root->property("character").value<QObject *>();
         const auto clips = character->findChildren<QQuickTimeline *>(Qt::FindDirectChildrenOnly);
@@ -55,9 +61,10 @@ public:
         m_run = clips[2];
         const auto leaves = m_root->findChildren<QTimelineAnimationNode *>();
         m_leaves = { leaves[0], leaves[1] };
-        if (tree) {
+        if (m_tree) {
             m_leaves[0]->setTimeline(m_walk);
             m_leaves[1]->setTimeline(m_run);
+            m_root->setProperty("once", m_once);
             m_root->setProperty("tree", true);
         } else {
             m_walk->setEnabled(true);
@@ -72,6 +79,9 @@ public:
         }
         for (QTimelineAnimationNode *leaf : m_leaves)
             leaf->setCurrentFrame(frame * FrameScale);
+        // In no window the one write of the frame waits for a posted event.
+        if (m_once)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }
 
     bool check(qreal frame, QString *failure) const override
@@ -124,6 +134,7 @@ private:
 
     std::unique_ptr<QObject> m_root;
     bool m_tree;
+    bool m_once;
     QQuickTimeline *m_walk = nullptr;
     QQuickTimeline *m_run = nullptr;
     std::vector<QTimelineAnimationNode *> m_leaves;
@@ -142,5 +153,5 @@ std::unique_ptr<Scene> createCharacterScene(QQmlEngine &engine, const SceneSetup
         *error = component.errorString();
         return nullptr;
     }
-    return std::make_unique<CharacterScene>(std::move(root), setup.approach == Approach::Tree);
+    return std::make_unique<CharacterScene>(std::move(root), setup.approach);
 }

@@ -218,7 +218,7 @@ int main(int argc, char *argv[])
     }
     // The character's eleven joint rotations and its hips' position, when it was converted.
     if (sizeof(MORVANE_CHARACTER_IMPORT_DIR) > 1) {
-        for (Approach approach : { Approach::Direct, Approach::Tree })
+        for (Approach approach : { Approach::Direct, Approach::Tree, Approach::Once })
             setups.append({ approach, Types::Character, 12 });
     }
 
