@@ -21,10 +21,7 @@ namespace {
 // The single-precision weight, and that weight widened back for the double-precision rules.
 struct Weight
 {
-    explicit Weight(qreal weight)
-        : w(float(weight)), iw(1.0f - w), W(w), iW(1.0 - W)
-    {
-    }
+    explicit Weight(qreal weight) : w(float(weight)), iw(1.0f - w), W(w), iW(1.0 - W) { }
 
     float mix(float a, float b) const { return iw * a + w * b; }
     double mix(double a, double b) const { return iW * a + W * b; }
@@ -65,7 +62,8 @@ int truncated(float value)
 
 QColor blendColor(const QColor &a, const QColor &b, const Weight &k)
 {
-    const auto channel = [&k](int from, int to) { return truncated(k.mix(float(from), float(to))); };
+    const auto channel
+        = [&k](int from, int to) { return truncated(k.mix(float(from), float(to))); };
     return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()),
                   channel(a.blue(), b.blue()), channel(a.alpha(), b.alpha()));
 }
@@ -143,15 +141,27 @@ QQuaternion addQuaternion(const QQuaternion &base, const QQuaternion &additive,
     return (base * scaled.normalized()).normalized();
 }
 
-// Writes into the variant's own storage when it already holds the type, which spares creating
-// and destroying a variant for every property of every frame.
-template<typename T>
-void store(QVariant &result, const T &value)
+// toDouble(), toFloat() or toInt(), read in place when the value already has the type: the
+// call and its conversion dispatch would cost more than the blend itself.
+template<typename T, T (QVariant::*convert)(bool *) const> T number(const QVariant &value)
 {
-    if (result.metaType() == QMetaType::fromType<T>())
-        *static_cast<T *>(result.data()) = value;
-    else
-        result = QVariant::fromValue(value);
+    const QVariant::Private &d = value.data_ptr();
+    return d.type() == QMetaType::fromType<T>() ? d.get<T>() : (value.*convert)(nullptr);
+}
+
+double toDouble(const QVariant &value)
+{
+    return number<double, &QVariant::toDouble>(value);
+}
+
+float toFloat(const QVariant &value)
+{
+    return number<float, &QVariant::toFloat>(value);
+}
+
+int toInt(const QVariant &value)
+{
+    return number<int, &QVariant::toInt>(value);
 }
 
 } // namespace
@@ -164,6 +174,8 @@ QVariant blendValues(const QVariant &first, const QVariant &second, qreal weight
 }
 
 // Both values are read in full before result is written, so result may be one of them.
+// setValue() reuses the result's own storage when it already holds the type, which spares
+// creating and destroying a variant for every property of every frame.
 void blendValuesInto(QVariant &result, const QVariant &first, const QVariant &second, qreal weight)
 {
     const Weight k(weight);
@@ -171,40 +183,41 @@ void blendValuesInto(QVariant &result, const QVariant &first, const QVariant &se
     case QMetaType::QVector2D: {
         const auto a = qvariant_cast<QVector2D>(first);
         const auto b = qvariant_cast<QVector2D>(second);
-        return store(result, QVector2D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y())));
+        return result.setValue(QVector2D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y())));
     }
     case QMetaType::QVector3D: {
         const auto a = qvariant_cast<QVector3D>(first);
         const auto b = qvariant_cast<QVector3D>(second);
-        return store(result, QVector3D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()), k.mix(a.z(), b.z())));
+        return result.setValue(
+            QVector3D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()), k.mix(a.z(), b.z())));
     }
     case QMetaType::QVector4D: {
         const auto a = qvariant_cast<QVector4D>(first);
         const auto b = qvariant_cast<QVector4D>(second);
-        return store(result, QVector4D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()),
-                                       k.mix(a.z(), b.z()), k.mix(a.w(), b.w())));
+        return result.setValue(QVector4D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()),
+                                         k.mix(a.z(), b.z()), k.mix(a.w(), b.w())));
     }
     case QMetaType::QQuaternion:
-        return store(result, QQuaternion::nlerp(qvariant_cast<QQuaternion>(first),
-                                                qvariant_cast<QQuaternion>(second), k.w));
+        return result.setValue(QQuaternion::nlerp(qvariant_cast<QQuaternion>(first),
+                                                  qvariant_cast<QQuaternion>(second), k.w));
     case QMetaType::QColor:
-        return store(result,
-                     blendColor(qvariant_cast<QColor>(first), qvariant_cast<QColor>(second), k));
+        return result.setValue(
+            blendColor(qvariant_cast<QColor>(first), qvariant_cast<QColor>(second), k));
     case QMetaType::Int:
-        return store(result, k.mix(float(first.toInt()), float(second.toInt())));
+        return result.setValue(k.mix(float(toInt(first)), float(toInt(second))));
     case QMetaType::Double:
-        return store(result, k.mix(first.toDouble(), second.toDouble()));
+        return result.setValue(k.mix(toDouble(first), toDouble(second)));
     case QMetaType::QRect:
-        return store(result,
-                     blendRect(qvariant_cast<QRect>(first), qvariant_cast<QRect>(second), k));
+        return result.setValue(
+            blendRect(qvariant_cast<QRect>(first), qvariant_cast<QRect>(second), k));
     case QMetaType::QRectF:
-        return store(result,
-                     blendRectF(qvariant_cast<QRectF>(first), qvariant_cast<QRectF>(second), k));
+        return result.setValue(
+            blendRectF(qvariant_cast<QRectF>(first), qvariant_cast<QRectF>(second), k));
     case QMetaType::Float:
-        return store(result, k.mix(first.toFloat(), second.toFloat()));
+        return result.setValue(k.mix(toFloat(first), toFloat(second)));
     case QMetaType::Bool:
-        return store(result,
-                     k.mix(first.toBool() ? 1.0f : 0.0f, second.toBool() ? 1.0f : 0.0f) >= 0.5f);
+        return result.setValue(k.mix(first.toBool() ? 1.0f : 0.0f, second.toBool() ? 1.0f : 0.0f)
+                               >= 0.5f);
     default:
         result = QVariant();
     }
@@ -225,44 +238,44 @@ void addValuesInto(QVariant &result, const QVariant &base, const QVariant &addit
         const auto b = qvariant_cast<QVector2D>(base);
         const auto a = qvariant_cast<QVector2D>(additive);
         const auto r = read(QVector2D());
-        return store(result, QVector2D(k.add(b.x(), a.x(), r.x()), k.add(b.y(), a.y(), r.y())));
+        return result.setValue(QVector2D(k.add(b.x(), a.x(), r.x()), k.add(b.y(), a.y(), r.y())));
     }
     case QMetaType::QVector3D: {
         const auto b = qvariant_cast<QVector3D>(base);
         const auto a = qvariant_cast<QVector3D>(additive);
         const auto r = read(QVector3D());
-        return store(result, QVector3D(k.add(b.x(), a.x(), r.x()), k.add(b.y(), a.y(), r.y()),
-                                       k.add(b.z(), a.z(), r.z())));
+        return result.setValue(QVector3D(k.add(b.x(), a.x(), r.x()), k.add(b.y(), a.y(), r.y()),
+                                         k.add(b.z(), a.z(), r.z())));
     }
     case QMetaType::QVector4D: {
         const auto b = qvariant_cast<QVector4D>(base);
         const auto a = qvariant_cast<QVector4D>(additive);
         const auto r = read(QVector4D());
-        return store(result, QVector4D(k.add(b.x(), a.x(), r.x()), k.add(b.y(), a.y(), r.y()),
-                                       k.add(b.z(), a.z(), r.z()), k.add(b.w(), a.w(), r.w())));
+        return result.setValue(QVector4D(k.add(b.x(), a.x(), r.x()), k.add(b.y(), a.y(), r.y()),
+                                         k.add(b.z(), a.z(), r.z()), k.add(b.w(), a.w(), r.w())));
     }
     case QMetaType::QQuaternion: {
         const auto r = qvariant_cast<QQuaternion>(reference);
-        return store(result, addQuaternion(qvariant_cast<QQuaternion>(base),
-                                           qvariant_cast<QQuaternion>(additive),
-                                           relative ? &r : nullptr, k));
+        return result.setValue(addQuaternion(qvariant_cast<QQuaternion>(base),
+                                             qvariant_cast<QQuaternion>(additive),
+                                             relative ? &r : nullptr, k));
     }
     case QMetaType::QColor:
-        return store(result, addColor(qvariant_cast<QColor>(base), qvariant_cast<QColor>(additive),
-                                      read(QColor(0, 0, 0, 0)), k));
+        return result.setValue(addColor(qvariant_cast<QColor>(base),
+                                        qvariant_cast<QColor>(additive), read(QColor(0, 0, 0, 0)),
+                                        k));
     case QMetaType::Int:
-        return store(result, k.add(float(base.toInt()), float(additive.toInt()),
-                                   float(read(0))));
+        return result.setValue(k.add(float(toInt(base)), float(toInt(additive)), float(read(0))));
     case QMetaType::Double:
-        return store(result, k.add(base.toDouble(), additive.toDouble(), read(0.0)));
+        return result.setValue(k.add(toDouble(base), toDouble(additive), read(0.0)));
     case QMetaType::QRect:
-        return store(result, addRect(qvariant_cast<QRect>(base), qvariant_cast<QRect>(additive),
-                                     read(QRect(0, 0, 0, 0)), k));
+        return result.setValue(addRect(qvariant_cast<QRect>(base), qvariant_cast<QRect>(additive),
+                                       read(QRect(0, 0, 0, 0)), k));
     case QMetaType::QRectF:
-        return store(result, addRectF(qvariant_cast<QRectF>(base),
-                                      qvariant_cast<QRectF>(additive), read(QRectF()), k));
+        return result.setValue(addRectF(qvariant_cast<QRectF>(base),
+                                        qvariant_cast<QRectF>(additive), read(QRectF()), k));
     case QMetaType::Float:
-        return store(result, k.add(base.toFloat(), additive.toFloat(), read(0.0f)));
+        return result.setValue(k.add(toFloat(base), toFloat(additive), read(0.0f)));
     default:
         if (&result != &base)
             result = base;

@@ -20,12 +20,17 @@
 // frame. Each gives what the Qt function it stands for gives.
 namespace QFrameSlots {
 
-// QQmlProperty::operator==(). A key copied from another shares its data, so the data are
-// compared first.
+// QQmlProperty::operator==(), inline: the object and the two indexes, and never equal to a
+// key without data. A key copied from another shares its data, so the data are compared first.
 inline bool sameKey(const QQmlProperty &a, const QQmlProperty &b)
 {
     const QQmlPropertyPrivate *d = QQmlPropertyPrivate::get(a);
-    return (d && d == QQmlPropertyPrivate::get(b)) || a == b;
+    const QQmlPropertyPrivate *e = QQmlPropertyPrivate::get(b);
+    if (!d || !e)
+        return false;
+    return d == e
+        || (d->object.data() == e->object.data() && d->core.coreIndex() == e->core.coreIndex()
+            && d->valueTypeData.coreIndex() == e->valueTypeData.coreIndex());
 }
 
 // QVariant::isNull().
