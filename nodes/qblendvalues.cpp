@@ -179,7 +179,16 @@ QVariant blendValues(const QVariant &first, const QVariant &second, qreal weight
 void blendValuesInto(QVariant &result, const QVariant &first, const QVariant &second, qreal weight)
 {
     const Weight k(weight);
-    switch (first.metaType().id()) {
+    // Most animated properties are reals: two of them into a third take no call at all.
+    const QVariant::Private &a = first.data_ptr();
+    const QVariant::Private &b = second.data_ptr();
+    QVariant::Private &r = result.data_ptr();
+    const QMetaType real = QMetaType::fromType<double>();
+    if (a.type() == real && b.type() == real && r.type() == real) {
+        r.set(k.mix(a.get<double>(), b.get<double>()));
+        return;
+    }
+    switch (a.typeId()) {
     case QMetaType::QVector2D: {
         const auto a = qvariant_cast<QVector2D>(first);
         const auto b = qvariant_cast<QVector2D>(second);
