@@ -3,6 +3,7 @@
 
 #include "qblendtreenode.h"
 #include "qframemixing_p.h"
+#include "qframeslots_p.h"
 #include "qoutputscheduler_p.h"
 #include "qpropertywriter_p.h"
 
@@ -13,6 +14,8 @@
 #include <QtCore/qvarlengtharray.h>
 #include <QtQml/qqmlinfo.h>
 #include <QtQml/private/qqmlproperty_p.h>
+
+#include <atomic>
 
 /*!
     \qmltype BlendTreeNode
@@ -52,8 +55,7 @@
     before any other handler of this signal runs.
 */
 
-QBlendTreeNode::QBlendTreeNode(QObject *parent)
-    : QObject(parent)
+QBlendTreeNode::QBlendTreeNode(QObject *parent) : QObject(parent)
 {
     // Made first, so a node writes its own output before any consumer of its frame data runs.
     connect(this, &QBlendTreeNode::frameDataChanged, this, &QBlendTreeNode::handleFrameDataChanged);
@@ -108,7 +110,32 @@ QBlendTreeNode::~QBlendTreeNode()
 QHash<QQmlProperty, QVariant> &QBlendTreeNode::frameData()
 {
     m_frameDataHandedOut = true;
+    storageChanged(0);
     return m_frameData;
+}
+
+void QBlendTreeNode::frameLayoutChanged()
+{
+    static std::atomic<quint64> lastLayout { 0 };
+    storageChanged(++lastLayout);
+}
+
+// The entries found in the table are gone with its storage.
+void QBlendTreeNode::storageChanged(quint64 layout)
+{
+    m_layout = layout;
+    m_slotsValid = false;
+    m_writesValid = false;
+}
+
+// For a node whose layout is known, which keeps the entries valid until its storage changes.
+const std::vector<QFrameSlots::Slot> &QBlendTreeNode::frameSlots() const
+{
+    if (!m_slotsValid) {
+        m_slots = QFrameSlots::slotsOf(m_frameData);
+        m_slotsValid = true;
+    }
+    return m_slots;
 }
 
 bool QBlendTreeNode::outputEnabled() const
@@ -205,20 +232,38 @@ void QBlendTreeNode::writeOutput()
         }
         return;
     }
-    // A write can run bindings that make this node replace its table or delete it; the local
-    // copy keeps the walked storage alive until the pass ends.
+    // A write can run bindings that make this node replace its table or delete it, or write
+    // again: the local copies keep the walked storage and the list of writes as they are until
+    // the pass ends.
     const QHash<QQmlProperty, QVariant> frameData = m_frameData;
-    QVarLengthArray<FrameIterator, 64> writes(frameData.size());
-    if (!planWrites(frameData, writes.data())) {
-        makeWritePlan(frameData);
-        planWrites(frameData, writes.data());
-    }
+    const QList<QFrameSlots::Slot> writes = plannedWrites(frameData);
     const QPointer<QBlendTreeNode> alive(this);
     ++m_outputDepth;
-    for (const FrameIterator &it : std::as_const(writes))
-        QPropertyWriter::write(it.key(), it.value());
+    for (const QFrameSlots::Slot &write : writes)
+        QPropertyWriter::write(*write.key, *write.value);
     if (alive)
         --m_outputDepth;
+}
+
+// The per-frame path keeps the list of writes from the last pass: the table's storage and its
+// write order are those it was made for.
+QList<QFrameSlots::Slot>
+QBlendTreeNode::plannedWrites(const QHash<QQmlProperty, QVariant> &frameData)
+{
+    if (m_layout && m_writesValid && m_frameOrder.isSharedWith(m_planOrder))
+        return m_writes;
+    QVarLengthArray<FrameIterator, 64> planned(frameData.size());
+    if (!planWrites(frameData, planned.data())) {
+        makeWritePlan(frameData);
+        planWrites(frameData, planned.data());
+    }
+    QList<QFrameSlots::Slot> writes;
+    writes.reserve(planned.size());
+    for (const FrameIterator &it : std::as_const(planned))
+        writes.append({ &it.key(), &it.value() });
+    m_writes = writes;
+    m_writesValid = m_layout != 0;
+    return writes;
 }
 
 // The per-frame path: the table is laid out as when the plan was made, so each entry goes to
@@ -230,8 +275,7 @@ bool QBlendTreeNode::planWrites(const QHash<QQmlProperty, QVariant> &frameData,
         return false;
     qsizetype index = 0;
     for (auto it = frameData.cbegin(), end = frameData.cend(); it != end; ++it, ++index) {
-        if (QQmlPropertyPrivate::get(it.key())
-            != QQmlPropertyPrivate::get(m_planLayout.at(index)))
+        if (QQmlPropertyPrivate::get(it.key()) != QQmlPropertyPrivate::get(m_planLayout.at(index)))
             return false;
         writes[m_planRank.at(index)] = it;
     }
@@ -336,7 +380,7 @@ bool QBlendTreeNode::refusesInput(const QBlendTreeNode *input, const QString &na
         return false;
     if (input->thread() != thread()) {
         qmlWarning(this).nospace().noquote()
-                << "refusing " << name << ": it lives in another thread than this node";
+            << "refusing " << name << ": it lives in another thread than this node";
         return true;
     }
     const auto below = [](const QBlendTreeNode *node) -> const QList<QBlendTreeNode *> & {
@@ -347,8 +391,8 @@ bool QBlendTreeNode::refusesInput(const QBlendTreeNode *input, const QString &na
     };
     if (!closesCycle(input, this, below, above))
         return false;
-    qmlWarning(this).nospace().noquote() << "refusing " << name
-                                         << ": the tree would contain a cycle";
+    qmlWarning(this).nospace().noquote()
+        << "refusing " << name << ": the tree would contain a cycle";
     return true;
 }
 
@@ -383,14 +427,21 @@ void QBlendTreeNode::takeFrameData(const QBlendTreeNode *input)
         return;
     m_frameData = input ? input->m_frameData : QHash<QQmlProperty, QVariant>();
     m_frameOrder = input ? input->m_frameOrder : QList<QQmlProperty>();
+    storageChanged(input ? input->m_layout : 0);
 }
 
 void QBlendTreeNode::copyFrameData(const QBlendTreeNode *input)
 {
     if (input == this)
         return;
-    QFrameMixing::copy(m_frameData, input ? input->m_frameData : QHash<QQmlProperty, QVariant>());
+    const bool kept = QFrameMixing::copy(
+        m_frameData, input ? input->m_frameData : QHash<QQmlProperty, QVariant>());
     m_frameOrder = input ? input->m_frameOrder : QList<QQmlProperty>();
+    const quint64 layout = input ? input->m_layout : 0;
+    if (kept && layout && m_layout)
+        m_layout = layout;
+    else
+        storageChanged(layout);
 }
 
 // An input's table and write order for one mixing pass. Another node's table is copied (one
@@ -421,8 +472,8 @@ private:
 // than copied.
 void QBlendTreeNode::takeOrder(bool secondAdded, const PassInput &first, const PassInput &second)
 {
-    m_frameOrder = secondAdded ? QFrameMixing::blendOrder(first.order(), second.order())
-                               : first.order();
+    m_frameOrder
+        = secondAdded ? QFrameMixing::blendOrder(first.order(), second.order()) : first.order();
 }
 
 void QBlendTreeNode::takeFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
@@ -431,14 +482,38 @@ void QBlendTreeNode::takeFrameData(const QBlendTreeNode *first, const QBlendTree
     const PassInput a(first, this);
     const PassInput b(second, this);
     takeOrder(QFrameMixing::take(m_frameData, a, b, mask), a, b);
+    storageChanged(0);
 }
 
+// The per-frame path: the inputs' layouts are known and alike, and this node's table has the
+// first's layout and is its own, so the values are mixed where they stand, slot by slot.
+bool QBlendTreeNode::blendsInPlace(const QBlendTreeNode *first, const QBlendTreeNode *second)
+{
+    if (!first || !second || second == this || !first->m_layout || !second->m_layout
+        || m_layout != first->m_layout || !m_frameData.isDetached())
+        return false;
+    if (m_comparedFirst != first->m_layout || m_comparedSecond != second->m_layout) {
+        m_comparedFirst = first->m_layout;
+        m_comparedSecond = second->m_layout;
+        m_aligned = QFrameMixing::sameLayout(first->m_frameData, second->m_frameData);
+    }
+    return m_aligned;
+}
+
+// Without new keys the table holds the first input's keys in its order.
 void QBlendTreeNode::blendFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
                                     qreal weight, const QPropertyMask *mask)
 {
+    if (!mask && blendsInPlace(first, second)) {
+        QFrameMixing::blendSlots(frameSlots(), first->frameSlots(), second->frameSlots(), weight);
+        m_frameOrder = first->m_frameOrder;
+        return;
+    }
     const PassInput a(first, this);
     const PassInput b(second, this);
-    takeOrder(QFrameMixing::blend(m_frameData, a, b, weight, mask), a, b);
+    const bool added = QFrameMixing::blend(m_frameData, a, b, weight, mask);
+    takeOrder(added, a, b);
+    storageChanged(added || !first ? 0 : first->m_layout);
 }
 
 void QBlendTreeNode::addFrameData(const QBlendTreeNode *base, const QBlendTreeNode *additive,
@@ -446,7 +521,8 @@ void QBlendTreeNode::addFrameData(const QBlendTreeNode *base, const QBlendTreeNo
                                   const QPropertyMask *mask)
 {
     const PassInput a(base, this);
-    QFrameMixing::add(m_frameData, a, PassInput(additive, this), PassInput(reference, this),
-                      weight, mask);
+    QFrameMixing::add(m_frameData, a, PassInput(additive, this), PassInput(reference, this), weight,
+                      mask);
     m_frameOrder = a.order();
+    storageChanged(base ? base->m_layout : 0);
 }

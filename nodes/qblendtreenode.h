@@ -14,13 +14,20 @@
 // object and the property name, so two keys for one property of one object hash alike.
 #include <QtQml/qqmlproperty.h>
 
+#include <vector>
+
 class QPropertyMask;
+namespace QFrameSlots {
+struct Slot;
+}
 
 class MORVANE_EXPORT QBlendTreeNode : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool outputEnabled READ outputEnabled WRITE setOutputEnabled NOTIFY outputEnabledChanged FINAL)
-    Q_PROPERTY(bool writeOncePerFrame READ writeOncePerFrame WRITE setWriteOncePerFrame NOTIFY writeOncePerFrameChanged FINAL)
+    Q_PROPERTY(bool outputEnabled READ outputEnabled WRITE setOutputEnabled NOTIFY
+                   outputEnabledChanged FINAL)
+    Q_PROPERTY(bool writeOncePerFrame READ writeOncePerFrame WRITE setWriteOncePerFrame NOTIFY
+                   writeOncePerFrameChanged FINAL)
     QML_NAMED_ELEMENT(BlendTreeNode)
     QML_UNCREATABLE("Interface Class")
 
@@ -94,6 +101,11 @@ protected:
     // Set when frameData() hands the table out: its holder may have changed it since, so a
     // producer that updates the table in place must build it afresh (and clear the flag).
     bool m_frameDataHandedOut = false;
+    // A producer that keeps its table's storage for as long as it changes only values calls
+    // this each time it gives the table new storage or other keys, so that consumers may find
+    // its values where they stood. Until then, and from frameData() on, every pass looks the
+    // table up anew.
+    void frameLayoutChanged();
 
 private:
     using FrameIterator = QHash<QQmlProperty, QVariant>::const_iterator;
@@ -104,6 +116,10 @@ private:
     bool planWrites(const QHash<QQmlProperty, QVariant> &frameData, FrameIterator *writes) const;
     void makeWritePlan(const QHash<QQmlProperty, QVariant> &frameData);
     void notifyConsumers();
+    void storageChanged(quint64 layout);
+    const std::vector<QFrameSlots::Slot> &frameSlots() const;
+    bool blendsInPlace(const QBlendTreeNode *first, const QBlendTreeNode *second);
+    QList<QFrameSlots::Slot> plannedWrites(const QHash<QQmlProperty, QVariant> &frameData);
 
     bool m_outputEnabled = false;
     bool m_feedbackWarned = false;
@@ -114,6 +130,19 @@ private:
     QList<QQmlProperty> m_planOrder;
     QList<QQmlProperty> m_planLayout;
     QList<qsizetype> m_planRank;
+    // Which keys, in which order, m_frameData holds: equal for two tables only when they hold
+    // the same keys in the same order, 0 while that is not known. While it is not 0 this node
+    // knows each time its table's storage changes, and the entries found in it stay valid
+    // until then.
+    quint64 m_layout = 0;
+    mutable std::vector<QFrameSlots::Slot> m_slots;
+    mutable bool m_slotsValid = false;
+    QList<QFrameSlots::Slot> m_writes; // the entries in the order of the writes
+    bool m_writesValid = false;
+    // The layouts of two inputs last compared, and whether they hold the same keys in order.
+    quint64 m_comparedFirst = 0;
+    quint64 m_comparedSecond = 0;
+    bool m_aligned = false;
     void scheduleOutput();
 
     bool m_writeOncePerFrame = false;

@@ -50,8 +50,8 @@ public:
     {
         const auto end = m_table.cend();
         const auto match = m_next != end && QFrameSlots::sameKey(m_next.key(), key)
-                ? m_next
-                : m_table.constFind(key);
+            ? m_next
+            : m_table.constFind(key);
         if (match == end)
             return nullptr;
         m_next = std::next(match);
@@ -112,17 +112,6 @@ bool mergeInto(FrameData &table, const FrameData &first, const FrameData &second
     return true;
 }
 
-bool sameLayout(const FrameData &table, const FrameData &other)
-{
-    if (table.size() != other.size())
-        return false;
-    for (auto it = table.cbegin(), o = other.cbegin(), end = table.cend(); it != end; ++it, ++o) {
-        if (!QFrameSlots::sameKey(o.key(), it.key()))
-            return false;
-    }
-    return true;
-}
-
 // The per-frame path updates the result where it stands when it is not shared and is laid out
 // as the first input is. Otherwise the result starts as a copy of the first input, which keeps
 // its layout without hashing again. When the result is the second input, a mismatch found
@@ -133,7 +122,7 @@ bool merge(FrameData &result, const FrameData &first, const FrameData &second,
 {
     bool added = false;
     const bool inPlace = result.isDetached() && result.size() == first.size()
-            && (&result != &second || &result == &first || sameLayout(result, first));
+        && (&result != &second || &result == &first || sameLayout(result, first));
     if (inPlace && mergeInto(result, first, second, mask, rules, &result == &first, op, &added))
         return added;
     FrameData table = first;
@@ -159,30 +148,49 @@ bool copyInPlace(FrameData &table, const FrameData &source)
 
 } // namespace
 
-void copy(FrameData &result, const FrameData &source)
+bool copy(FrameData &result, const FrameData &source)
 {
     if (copyInPlace(result, source))
-        return;
+        return true;
     result = source;
     result.detach();
+    return false;
+}
+
+bool sameLayout(const FrameData &table, const FrameData &other)
+{
+    if (table.size() != other.size())
+        return false;
+    for (auto it = table.cbegin(), o = other.cbegin(), end = table.cend(); it != end; ++it, ++o) {
+        if (!QFrameSlots::sameKey(o.key(), it.key()))
+            return false;
+    }
+    return true;
+}
+
+// The result's storage is its holder's alone, so its values are written where they stand.
+void blendSlots(const QFrameSlots::Slots &result, const QFrameSlots::Slots &first,
+                const QFrameSlots::Slots &second, qreal weight)
+{
+    for (size_t i = 0, count = result.size(); i < count; ++i)
+        mix(*const_cast<QVariant *>(result[i].value), *first[i].value, *second[i].value, weight);
 }
 
 bool blend(FrameData &result, const FrameData &first, const FrameData &second, qreal weight,
            const QPropertyMask *mask)
 {
     return merge(result, first, second, mask, { true, true },
-          [weight](QVariant &value, const QVariant &a, const QVariant &b, const QQmlProperty &) {
-              mix(value, a, b, weight);
-          });
+                 [weight](QVariant &value, const QVariant &a, const QVariant &b,
+                          const QQmlProperty &) { mix(value, a, b, weight); });
 }
 
 bool take(FrameData &result, const FrameData &first, const FrameData &second,
           const QPropertyMask *mask)
 {
     return merge(result, first, second, mask, { false, true },
-          [](QVariant &value, const QVariant &, const QVariant &b, const QQmlProperty &) {
-              value = b;
-          });
+                 [](QVariant &value, const QVariant &, const QVariant &b, const QQmlProperty &) {
+                     value = b;
+                 });
 }
 
 void add(FrameData &result, const FrameData &base, const FrameData &additive,

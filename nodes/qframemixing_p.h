@@ -12,6 +12,8 @@
 // notice, or even be removed.
 //
 
+#include "qframeslots_p.h"
+
 #include <QtCore/qhash.h>
 #include <QtCore/qvariant.h>
 #include <QtQml/qqmlproperty.h>
@@ -33,6 +35,15 @@ using FrameData = QHash<QQmlProperty, QVariant>;
 bool blend(FrameData &result, const FrameData &first, const FrameData &second, qreal weight,
            const QPropertyMask *mask = nullptr);
 
+// The per-frame path of blend() without a mask, for tables that hold the same keys in the same
+// order, given by their entries: each value of result (which may be first, and whose storage
+// is its holder's alone) becomes the blend of first's and second's in the same slot.
+void blendSlots(const QFrameSlots::Slots &result, const QFrameSlots::Slots &first,
+                const QFrameSlots::Slots &second, qreal weight);
+
+// Whether two tables hold the same keys in the same order.
+bool sameLayout(const FrameData &table, const FrameData &other);
+
 // second in place of first inside the mask: what a blend at a weight of 1 is under a mask.
 bool take(FrameData &result, const FrameData &first, const FrameData &second,
           const QPropertyMask *mask);
@@ -44,8 +55,9 @@ void add(FrameData &result, const FrameData &base, const FrameData &additive,
          const FrameData &reference, qreal weight, const QPropertyMask *mask = nullptr);
 
 // source's entries into result, which ends up with a storage of its own: a producer whose
-// table is not shared updates it in place, so taking its table whole costs it that.
-void copy(FrameData &result, const FrameData &source);
+// table is not shared updates it in place, so taking its table whole costs it that. Returns
+// whether result kept its storage.
+bool copy(FrameData &result, const FrameData &source);
 
 // The write order of a blend whose second input holds keys that the first does not: the first
 // input's order, then the keys of the second's order that the first's does not hold.

@@ -12,9 +12,12 @@
 // notice, or even be removed.
 //
 
+#include <QtCore/qhash.h>
 #include <QtCore/qvariant.h>
 #include <QtQml/private/qqmlproperty_p.h>
 #include <QtQml/qqmlproperty.h>
+
+#include <vector>
 
 // Inline forms of the two tests that the mixing makes on every entry of every table, on every
 // frame. Each gives what the Qt function it stands for gives.
@@ -43,6 +46,25 @@ inline bool isNull(const QVariant &value)
     if (type.flags() & QMetaType::IsPointer)
         return d.get<void *>() == nullptr;
     return false;
+}
+
+// One entry of a table, where the table's storage holds it.
+struct Slot
+{
+    const QQmlProperty *key;
+    const QVariant *value;
+};
+using Slots = std::vector<Slot>;
+
+// The entries of a table in its own order. They stay where they are while the table's storage
+// is neither replaced, detached nor given keys or rid of them.
+inline Slots slotsOf(const QHash<QQmlProperty, QVariant> &table)
+{
+    Slots entries;
+    entries.reserve(size_t(table.size()));
+    for (auto it = table.cbegin(), end = table.cend(); it != end; ++it)
+        entries.push_back({ &it.key(), &it.value() });
+    return entries;
 }
 
 } // namespace QFrameSlots

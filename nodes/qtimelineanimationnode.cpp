@@ -69,8 +69,7 @@
     ignored; a step between infinities is a change. The default is \c -1.
 */
 
-QTimelineAnimationNode::QTimelineAnimationNode(QObject *parent)
-    : QBlendTreeNode(parent)
+QTimelineAnimationNode::QTimelineAnimationNode(QObject *parent) : QBlendTreeNode(parent)
 {
 }
 
@@ -149,8 +148,8 @@ void QTimelineAnimationNode::setTimeline(QQuickTimeline *timeline)
     }
     m_timeline = timeline;
     if (m_timeline) {
-        m_timelineWatch = connect(m_timeline, &QObject::destroyed, this,
-                                  [this] { setTimeline(nullptr); });
+        m_timelineWatch
+            = connect(m_timeline, &QObject::destroyed, this, [this] { setTimeline(nullptr); });
         m_timelineEnabledWatch = connect(m_timeline, &QQuickTimeline::enabledChanged, this,
                                          &QTimelineAnimationNode::warnIfTimelineEnabled);
         warnIfTimelineEnabled();
@@ -171,9 +170,10 @@ void QTimelineAnimationNode::warnIfTimelineEnabled()
     QString name = context ? context->nameForObject(m_timeline) : QString();
     if (name.isEmpty())
         name = m_timeline->objectName();
-    qmlWarning(this).nospace().noquote() << "the Timeline " << name
-                               << " is enabled: it writes the same properties as the tree, "
-                                  "set its enabled to false";
+    qmlWarning(this).nospace().noquote()
+        << "the Timeline " << name
+        << " is enabled: it writes the same properties as the tree, "
+           "set its enabled to false";
 }
 
 qreal QTimelineAnimationNode::currentFrame() const
@@ -226,6 +226,7 @@ void QTimelineAnimationNode::updateFrameData()
         m_sampledGroups.clear();
         m_frameData = QHash<QQmlProperty, QVariant>();
         m_frameOrder.clear();
+        frameLayoutChanged();
     } else if (!resampleInPlace(groups, frame)) {
         resample(groups, frame);
     }
@@ -320,8 +321,8 @@ bool QTimelineAnimationNode::writableKey(const SampledGroup &sampled, const QVar
     if (!m_warnedGroups.contains(cause)) {
         m_warnedGroups.insert(cause);
         qmlWarning(this).nospace().noquote()
-                << "a KeyframeGroup on " << sampled.target << " " << problem << " \""
-                << sampled.property << "\"; it is left out";
+            << "a KeyframeGroup on " << sampled.target << " " << problem << " \""
+            << sampled.property << "\"; it is left out";
     }
     return false;
 }
@@ -355,10 +356,11 @@ void QTimelineAnimationNode::resample(GroupList &groups, qreal frame)
             continue;
         sampled.targetGuard = sampled.target;
         const bool sameKey = sameTarget && before->property == sampled.property
-                && before->key.object() == sampled.target;
+            && before->key.object() == sampled.target;
         sampled.key = sameKey ? before->key : frameKey(sampled.target, sampled.property);
-        sampled.evaluator = before && before->evaluator ? before->evaluator
-                                                        : std::make_shared<QKeyframeEvaluator>(group);
+        sampled.evaluator = before && before->evaluator
+            ? before->evaluator
+            : std::make_shared<QKeyframeEvaluator>(group);
         QVariant value = sampled.evaluator->evaluate(frame);
         if (!writableKey(sampled, value)) {
             sampled.key = QQmlProperty();
@@ -375,6 +377,7 @@ void QTimelineAnimationNode::resample(GroupList &groups, qreal frame)
     m_sampledGroups = std::move(sampledGroups);
     m_frameData = std::move(frameData);
     m_frameDataHandedOut = false;
+    frameLayoutChanged();
     watchGroups();
 }
 
@@ -410,8 +413,8 @@ void QTimelineAnimationNode::componentComplete()
     // the completion handler runs before the document's own Component.onCompleted handlers,
     // so they see the tree's pose.
     readBaseValues();
-    auto *attached = qobject_cast<QQmlComponentAttached *>(
-            qmlAttachedPropertiesObject<QQmlComponent>(this));
+    auto *attached
+        = qobject_cast<QQmlComponentAttached *>(qmlAttachedPropertiesObject<QQmlComponent>(this));
     if (attached) {
         connect(attached, &QQmlComponentAttached::completed, this,
                 &QTimelineAnimationNode::handleDocumentCompleted);
