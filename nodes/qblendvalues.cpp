@@ -60,12 +60,15 @@ int truncated(float value)
     return int(value);
 }
 
+// The channels are read as one QRgb: what red(), green(), blue() and alpha() give, in one call
+// instead of four.
 QColor blendColor(const QColor &a, const QColor &b, const Weight &k)
 {
-    const auto channel
-        = [&k](int from, int to) { return truncated(k.mix(float(from), float(to))); };
-    return QColor(channel(a.red(), b.red()), channel(a.green(), b.green()),
-                  channel(a.blue(), b.blue()), channel(a.alpha(), b.alpha()));
+    const QRgb from = a.rgba();
+    const QRgb to = b.rgba();
+    const auto channel = [&k](int x, int y) { return truncated(k.mix(float(x), float(y))); };
+    return QColor(channel(qRed(from), qRed(to)), channel(qGreen(from), qGreen(to)),
+                  channel(qBlue(from), qBlue(to)), channel(qAlpha(from), qAlpha(to)));
 }
 
 // Widths and heights in 64 bits: QRect's own int arithmetic can overflow at the extremes.
@@ -102,10 +105,11 @@ QColor addColor(const QColor &base, const QColor &additive, const QColor &refere
     const auto channel = [&k](int b, int a, int r) {
         return qBound(0, truncated(k.add(float(b), float(a), float(r))), 255);
     };
-    return QColor(channel(base.red(), additive.red(), reference.red()),
-                  channel(base.green(), additive.green(), reference.green()),
-                  channel(base.blue(), additive.blue(), reference.blue()),
-                  channel(base.alpha(), additive.alpha(), reference.alpha()));
+    const QRgb b = base.rgba();
+    const QRgb a = additive.rgba();
+    const QRgb r = reference.rgba();
+    return QColor(channel(qRed(b), qRed(a), qRed(r)), channel(qGreen(b), qGreen(a), qGreen(r)),
+                  channel(qBlue(b), qBlue(a), qBlue(r)), channel(qAlpha(b), qAlpha(a), qAlpha(r)));
 }
 
 QRect addRect(const QRect &base, const QRect &additive, const QRect &reference, const Weight &k)
