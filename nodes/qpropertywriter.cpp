@@ -24,10 +24,11 @@ bool mayHaveBinding(QObject *object, const QQmlPropertyData &core)
 bool writesDirectly(const QQmlPropertyData &core, const QVariant &value)
 {
     const QMetaType type = core.propType();
-    if (type != value.metaType() || core.isEnum() || core.isQList() || core.isQObject())
+    if (type != value.data_ptr().type() || core.isEnum() || core.isQList() || core.isQObject())
         return false;
+    // A list of URLs is no built-in type: the look-up of its id is spared for those.
     const int id = type.id();
-    return id != QMetaType::QUrl && id != qMetaTypeId<QList<QUrl>>();
+    return id != QMetaType::QUrl && (id < QMetaType::User || id != qMetaTypeId<QList<QUrl>>());
 }
 
 } // namespace
