@@ -14,6 +14,7 @@
 #include <QtGui/qvector3d.h>
 #include <QtGui/qvector4d.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -51,7 +52,7 @@ int saturated(qint64 value)
 // range of int saturate.
 int truncated(float value)
 {
-    if (qIsNaN(value))
+    if (std::isnan(value))
         return 0;
     if (value >= 2147483648.0f)
         return std::numeric_limits<int>::max();

@@ -41,7 +41,8 @@ inline bool isNull(const QVariant &value)
 {
     const QVariant::Private &d = value.data_ptr();
     const QMetaType type = d.type();
-    if (d.is_null || !type.isValid())
+    // QMetaType::isValid() is a call: whether the type has an interface.
+    if (d.is_null || !d.typeInterface())
         return true;
     if (type.flags() & QMetaType::IsPointer)
         return d.get<void *>() == nullptr;
