@@ -236,18 +236,18 @@ void QBlendTreeNode::writeOutput()
     // again: the local copies keep the walked storage and the list of writes as they are until
     // the pass ends.
     const QHash<QQmlProperty, QVariant> frameData = m_frameData;
-    const QList<QFrameSlots::Slot> writes = plannedWrites(frameData);
+    const QList<QPropertyWriter::Write> writes = plannedWrites(frameData);
     const QPointer<QBlendTreeNode> alive(this);
     ++m_outputDepth;
-    for (const QFrameSlots::Slot &write : writes)
-        QPropertyWriter::write(*write.key, *write.value);
+    for (const QPropertyWriter::Write &write : writes)
+        QPropertyWriter::write(write.target, *write.value);
     if (alive)
         --m_outputDepth;
 }
 
 // The per-frame path keeps the list of writes from the last pass: the table's storage and its
 // write order are those it was made for.
-QList<QFrameSlots::Slot>
+QList<QPropertyWriter::Write>
 QBlendTreeNode::plannedWrites(const QHash<QQmlProperty, QVariant> &frameData)
 {
     if (m_layout && m_writesValid && m_frameOrder.isSharedWith(m_planOrder))
@@ -257,10 +257,10 @@ QBlendTreeNode::plannedWrites(const QHash<QQmlProperty, QVariant> &frameData)
         makeWritePlan(frameData);
         planWrites(frameData, planned.data());
     }
-    QList<QFrameSlots::Slot> writes;
+    QList<QPropertyWriter::Write> writes;
     writes.reserve(planned.size());
     for (const FrameIterator &it : std::as_const(planned))
-        writes.append({ &it.key(), &it.value() });
+        writes.append({ QPropertyWriter::Target(it.key()), &it.value() });
     m_writes = writes;
     m_writesValid = m_layout != 0;
     return writes;

@@ -20,6 +20,9 @@ class QPropertyMask;
 namespace QFrameSlots {
 struct Slot;
 }
+namespace QPropertyWriter {
+struct Write;
+}
 
 class MORVANE_EXPORT QBlendTreeNode : public QObject
 {
@@ -119,7 +122,7 @@ private:
     void storageChanged(quint64 layout);
     const std::vector<QFrameSlots::Slot> &frameSlots() const;
     bool blendsInPlace(const QBlendTreeNode *first, const QBlendTreeNode *second);
-    QList<QFrameSlots::Slot> plannedWrites(const QHash<QQmlProperty, QVariant> &frameData);
+    QList<QPropertyWriter::Write> plannedWrites(const QHash<QQmlProperty, QVariant> &frameData);
 
     bool m_outputEnabled = false;
     bool m_feedbackWarned = false;
@@ -137,7 +140,7 @@ private:
     quint64 m_layout = 0;
     mutable std::vector<QFrameSlots::Slot> m_slots;
     mutable bool m_slotsValid = false;
-    QList<QFrameSlots::Slot> m_writes; // the entries in the order of the writes
+    QList<QPropertyWriter::Write> m_writes; // the entries in the order of the writes
     bool m_writesValid = false;
     // The layouts of two inputs last compared, and whether they hold the same keys in order.
     quint64 m_comparedFirst = 0;

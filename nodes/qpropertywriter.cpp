@@ -12,23 +12,45 @@ namespace QPropertyWriter {
 namespace {
 
 // Aliases and bindable properties keep their bindings elsewhere than in the object's bits.
-bool mayHaveBinding(QObject *object, const QQmlPropertyData &core)
+bool bindingElsewhere(const QQmlPropertyData &core)
 {
-    if (core.isAlias() || core.isBindable())
-        return true;
+    return core.isAlias() || core.isBindable();
+}
+
+bool hasBindingBit(QObject *object, const QQmlPropertyData &core)
+{
     const QQmlData *data = QQmlData::get(object);
     return data && data->hasBindingBit(core.coreIndex());
 }
 
-// The cases that the engine's write hands straight to the meta-call.
-bool writesDirectly(const QQmlPropertyData &core, const QVariant &value)
+bool writable(const QQmlPropertyData &core)
 {
-    const QMetaType type = core.propType();
-    if (type != value.data_ptr().type() || core.isEnum() || core.isQList() || core.isQObject())
+    return core.isValid() && !core.isFunction() && (core.isQList() || core.isWritable());
+}
+
+// The plain meta-call write, for a value that has the property's type.
+void writeDirectly(QObject *object, const QQmlPropertyData &core, bool elsewhere,
+                   const QVariant &value)
+{
+    if (elsewhere || hasBindingBit(object, core))
+        QQmlPropertyPrivate::removeBinding(object, QQmlPropertyIndex(core.coreIndex()));
+    core.writeProperty(object, const_cast<void *>(value.constData()), {});
+}
+
+// Whether the engine's write hands a value of the property's own type straight to the
+// meta-call.
+bool takesOwnType(const QQmlPropertyData &core)
+{
+    if (core.isEnum() || core.isQList() || core.isQObject())
         return false;
     // A list of URLs is no built-in type: the look-up of its id is spared for those.
-    const int id = type.id();
+    const int id = core.propType().id();
     return id != QMetaType::QUrl && (id < QMetaType::User || id != qMetaTypeId<QList<QUrl>>());
+}
+
+bool writesDirectly(const QQmlPropertyData &core, const QVariant &value)
+{
+    return core.propType() == value.data_ptr().type() && takesOwnType(core);
 }
 
 } // namespace
@@ -40,16 +62,35 @@ void write(const QQmlProperty &property, const QVariant &value)
         return;
     QObject *object = d->object;
     const QQmlPropertyData &core = d->core;
-    if (!object || !core.isValid() || core.isFunction() || !(core.isQList() || core.isWritable()))
+    if (!object || !writable(core))
         return;
     if (d->valueTypeData.isValid() || !writesDirectly(core, value)) {
         QQmlPropertyPrivate::writeValueProperty(object, core, d->valueTypeData, value,
                                                 d->effectiveContext());
         return;
     }
-    if (mayHaveBinding(object, core))
-        QQmlPropertyPrivate::removeBinding(object, QQmlPropertyIndex(core.coreIndex()));
-    core.writeProperty(object, const_cast<void *>(value.constData()), {});
+    writeDirectly(object, core, bindingElsewhere(core), value);
+}
+
+Target::Target(const QQmlProperty &key) : property(&key)
+{
+    const QQmlPropertyPrivate *d = QQmlPropertyPrivate::get(key);
+    direct = d && writable(d->core) && !d->valueTypeData.isValid() && takesOwnType(d->core);
+    if (direct) {
+        type = d->core.propType();
+        bindingElsewhere = QPropertyWriter::bindingElsewhere(d->core);
+    }
+}
+
+void write(const Target &target, const QVariant &value)
+{
+    if (!target.direct || target.type != value.data_ptr().type()) {
+        write(*target.property, value);
+        return;
+    }
+    const QQmlPropertyPrivate *d = QQmlPropertyPrivate::get(*target.property);
+    if (QObject *object = d->object)
+        writeDirectly(object, d->core, target.bindingElsewhere, value);
 }
 
 } // namespace QPropertyWriter

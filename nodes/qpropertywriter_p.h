@@ -23,6 +23,29 @@ namespace QPropertyWriter {
 // the property's type and nothing in the engine's conversions applies.
 void write(const QQmlProperty &property, const QVariant &value);
 
+// What write() finds from the property alone, found once: the pass that writes the same
+// properties frame after frame checks only what can change, the object's life, the value's
+// type and the binding.
+struct Target
+{
+    explicit Target(const QQmlProperty &property);
+
+    const QQmlProperty *property;
+    bool direct = false; // a value of the property's type goes straight to the meta-call
+    QMetaType type; // the property's type
+    bool bindingElsewhere = false; // an alias or a bindable property
+};
+
+// One write of an output pass: the property and the value, where the table holds them.
+struct Write
+{
+    Target target;
+    const QVariant *value;
+};
+
+// write(*target.property, value), for a property that lives as long as target.
+void write(const Target &target, const QVariant &value);
+
 } // namespace QPropertyWriter
 
 #endif // QPROPERTYWRITER_P_H
