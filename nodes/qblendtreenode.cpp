@@ -487,7 +487,7 @@ void QBlendTreeNode::takeFrameData(const QBlendTreeNode *first, const QBlendTree
 
 // The per-frame path: the inputs' layouts are known and alike, and this node's table has the
 // first's layout and is its own, so the values are mixed where they stand, slot by slot.
-bool QBlendTreeNode::blendsInPlace(const QBlendTreeNode *first, const QBlendTreeNode *second)
+bool QBlendTreeNode::mixesInPlace(const QBlendTreeNode *first, const QBlendTreeNode *second)
 {
     if (!first || !second || second == this || !first->m_layout || !second->m_layout
         || m_layout != first->m_layout || !m_frameData.isDetached())
@@ -504,7 +504,7 @@ bool QBlendTreeNode::blendsInPlace(const QBlendTreeNode *first, const QBlendTree
 void QBlendTreeNode::blendFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
                                     qreal weight, const QPropertyMask *mask)
 {
-    if (!mask && blendsInPlace(first, second)) {
+    if (!mask && mixesInPlace(first, second)) {
         QFrameMixing::blendSlots(frameSlots(), first->frameSlots(), second->frameSlots(), weight);
         m_frameOrder = first->m_frameOrder;
         return;
@@ -520,6 +520,11 @@ void QBlendTreeNode::addFrameData(const QBlendTreeNode *base, const QBlendTreeNo
                                   const QBlendTreeNode *reference, qreal weight,
                                   const QPropertyMask *mask)
 {
+    if (!mask && !reference && mixesInPlace(base, additive)) {
+        QFrameMixing::addSlots(frameSlots(), base->frameSlots(), additive->frameSlots(), weight);
+        m_frameOrder = base->m_frameOrder;
+        return;
+    }
     const PassInput a(base, this);
     QFrameMixing::add(m_frameData, a, PassInput(additive, this), PassInput(reference, this), weight,
                       mask);

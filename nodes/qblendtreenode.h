@@ -121,7 +121,7 @@ private:
     void notifyConsumers();
     void storageChanged(quint64 layout);
     const std::vector<QFrameSlots::Slot> &frameSlots() const;
-    bool blendsInPlace(const QBlendTreeNode *first, const QBlendTreeNode *second);
+    bool mixesInPlace(const QBlendTreeNode *first, const QBlendTreeNode *second);
     QList<QPropertyWriter::Write> plannedWrites(const QHash<QQmlProperty, QVariant> &frameData);
 
     bool m_outputEnabled = false;

@@ -33,7 +33,7 @@ void mix(QVariant &result, const QVariant &first, const QVariant &second, qreal 
 void layer(QVariant &result, const QVariant &base, const QVariant &additive,
            const QVariant *reference, qreal weight)
 {
-    if (!additive.isNull())
+    if (!QFrameSlots::isNull(additive))
         addValuesInto(result, base, additive, reference ? *reference : QVariant(), weight);
     else if (&result != &base)
         result = base;
@@ -174,6 +174,14 @@ void blendSlots(const QFrameSlots::Slots &result, const QFrameSlots::Slots &firs
 {
     for (size_t i = 0, count = result.size(); i < count; ++i)
         mix(*const_cast<QVariant *>(result[i].value), *first[i].value, *second[i].value, weight);
+}
+
+void addSlots(const QFrameSlots::Slots &result, const QFrameSlots::Slots &base,
+              const QFrameSlots::Slots &additive, qreal weight)
+{
+    for (size_t i = 0, count = result.size(); i < count; ++i)
+        layer(*const_cast<QVariant *>(result[i].value), *base[i].value, *additive[i].value, nullptr,
+              weight);
 }
 
 bool blend(FrameData &result, const FrameData &first, const FrameData &second, qreal weight,

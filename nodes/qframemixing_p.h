@@ -41,6 +41,10 @@ bool blend(FrameData &result, const FrameData &first, const FrameData &second, q
 void blendSlots(const QFrameSlots::Slots &result, const QFrameSlots::Slots &first,
                 const QFrameSlots::Slots &second, qreal weight);
 
+// The same for add() without a mask or a reference.
+void addSlots(const QFrameSlots::Slots &result, const QFrameSlots::Slots &base,
+              const QFrameSlots::Slots &additive, qreal weight);
+
 // Whether two tables hold the same keys in the same order.
 bool sameLayout(const FrameData &table, const FrameData &other);
 

@@ -1,6 +1,9 @@
 // Copyright (C) 2026 The Morvane Authors
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include "testnodes.h"
+
+#include <qadditiveanimationnode.h>
 #include <qblendanimationnode.h>
 #include <qtimelineanimationnode.h>
 
@@ -269,7 +272,7 @@ void sameAsGroups(const QHash<QQmlProperty, QVariant> &table,
         const QString value = QString::fromLatin1(bits(it.value()).toHex());
         QVERIFY2(expected.value(name) == value,
                  qPrintable(QStringLiteral("%1: %2 = %3 against %4")
-                                    .arg(QLatin1String(where), name, value, expected.value(name))));
+                                .arg(QLatin1String(where), name, value, expected.value(name))));
     }
 }
 
@@ -362,6 +365,7 @@ class tst_KeyframeEvaluation : public QObject
 private Q_SLOTS:
     void initTestCase();
     void sameAsTimelineAndPlainWrites();
+    void mixingInPlaceSameAsGeneralPath();
 
 private:
     template<typename T> T *child(QObject *root, const char *name)
@@ -615,6 +619,122 @@ void tst_KeyframeEvaluation::sameAsTimelineAndPlainWrites()
         run(name);
         if (QTest::currentTestFailed())
             return;
+    }
+}
+
+namespace {
+
+// Two leaves over the same properties, laid out alike, so that the nodes above them mix in
+// place, and the same nodes over mirrors that take copies of the leaves' tables, which mix
+// by the general path.
+const char mirroredScene[] = R"(
+import QtQuick
+import QtQuick.Timeline
+import Morvane
+Item {
+    QtObject {
+        id: t
+        property real r; property color c; property vector3d v; property int i
+        property real s; property rect q; property quaternion o
+    }
+    Timeline {
+        id: ta; startFrame: 0; endFrame: 100; enabled: false
+        KeyframeGroup { target: t; property: "r"
+            Keyframe { frame: 0; value: 1.5 } Keyframe { frame: 100; value: -40.25 } }
+        KeyframeGroup { target: t; property: "c"
+            Keyframe { frame: 0; value: "#10ff8020" } Keyframe { frame: 100; value: "#c0a03f" } }
+        KeyframeGroup { target: t; property: "v"
+            Keyframe { frame: 0; value: Qt.vector3d(1, 2, 3) }
+            Keyframe { frame: 100; value: Qt.vector3d(-7.5, 0.25, 9) } }
+        KeyframeGroup { target: t; property: "i"
+            Keyframe { frame: 0; value: 3 } Keyframe { frame: 100; value: -17 } }
+        KeyframeGroup { target: t; property: "s"
+            Keyframe { frame: 0; value: 1e-9 } Keyframe { frame: 100; value: 3e7 } }
+        KeyframeGroup { target: t; property: "q"
+            Keyframe { frame: 0; value: Qt.rect(0, 0, 10, 10) }
+            Keyframe { frame: 100; value: Qt.rect(-5, 7, 100, 3) } }
+        KeyframeGroup { target: t; property: "o"
+            Keyframe { frame: 0; value: Qt.quaternion(1, 0, 0, 0) }
+            Keyframe { frame: 100; value: Qt.quaternion(0.5, 0.5, 0.5, 0.5) } }
+    }
+    Timeline {
+        id: tb; startFrame: 0; endFrame: 100; enabled: false
+        KeyframeGroup { target: t; property: "r"
+            Keyframe { frame: 0; value: 12 } Keyframe { frame: 100; value: 0.125 } }
+        KeyframeGroup { target: t; property: "c"
+            Keyframe { frame: 0; value: "#2040ff" } Keyframe { frame: 100; value: "#80ffffff" } }
+        KeyframeGroup { target: t; property: "v"
+            Keyframe { frame: 0; value: Qt.vector3d(0, -1, 0.5) }
+            Keyframe { frame: 100; value: Qt.vector3d(4, 4, -4) } }
+        KeyframeGroup { target: t; property: "i"
+            Keyframe { frame: 0; value: -2 } Keyframe { frame: 100; value: 40 } }
+        KeyframeGroup { target: t; property: "s"
+            Keyframe { frame: 0; value: -3e-7 } Keyframe { frame: 100; value: 1 } }
+        KeyframeGroup { target: t; property: "q"
+            Keyframe { frame: 0; value: Qt.rect(3, 3, 1, 1) }
+            Keyframe { frame: 100; value: Qt.rect(0, -9, 20, 40) } }
+        KeyframeGroup { target: t; property: "o"
+            Keyframe { frame: 0; value: Qt.quaternion(0, 1, 0, 0) }
+            Keyframe { frame: 100; value: Qt.quaternion(0.7, 0, 0.7, 0) } }
+    }
+    TimelineAnimation { id: aa; from: 0; to: 100; duration: 1000 }
+    TimelineAnimation { id: ab; from: 0; to: 100; duration: 1000 }
+    TimelineAnimationNode { id: leafA; objectName: "leafA"; timeline: ta; animation: aa }
+    TimelineAnimationNode { id: leafB; objectName: "leafB"; timeline: tb; animation: ab }
+    BlendAnimationNode { objectName: "blend"; source1: leafA; source2: leafB; weight: 0.3 }
+    AdditiveAnimationNode { objectName: "layer"; base: leafA; additive: leafB; weight: 0.7 }
+}
+)";
+
+// Every entry in its type and bits, in the table's order.
+QStringList entriesOf(const QHash<QQmlProperty, QVariant> &table)
+{
+    QStringList entries;
+    for (auto it = table.cbegin(); it != table.cend(); ++it)
+        entries.append(it.key().name() + u'=' + QString::fromLatin1(bits(it.value()).toHex()));
+    return entries;
+}
+
+} // namespace
+
+void tst_KeyframeEvaluation::mixingInPlaceSameAsGeneralPath()
+{
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(mirroredScene, QUrl::fromLocalFile(QDir::currentPath() + "/mirrored.qml"));
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    auto *leafA = child<QTimelineAnimationNode>(root.get(), "leafA");
+    auto *leafB = child<QTimelineAnimationNode>(root.get(), "leafB");
+    auto *blend = child<QBlendAnimationNode>(root.get(), "blend");
+    auto *layer = child<QAdditiveAnimationNode>(root.get(), "layer");
+    QVERIFY(leafA && leafB && blend && layer);
+
+    TestLeaf mirrorA;
+    TestLeaf mirrorB;
+    QBlendAnimationNode mirroredBlend;
+    mirroredBlend.setSource1(&mirrorA);
+    mirroredBlend.setSource2(&mirrorB);
+    mirroredBlend.setWeight(blend->weight());
+    QAdditiveAnimationNode mirroredLayer;
+    mirroredLayer.setBase(&mirrorA);
+    mirroredLayer.setAdditive(&mirrorB);
+    mirroredLayer.setWeight(layer->weight());
+    // Copies of their own, so that the leaves keep updating their tables in place.
+    const auto mirror = [](TestLeaf &leaf, const QBlendTreeNode *node) {
+        FrameData copy = TablePeek::of(node);
+        copy.detach();
+        leaf.publish(copy);
+    };
+    for (const qreal frame : { 0.0, 10.0, 33.3, 50.0, 71.125, 99.0, 100.0, 20.0 }) {
+        leafA->setCurrentFrame(frame);
+        leafB->setCurrentFrame(100 - frame);
+        mirror(mirrorA, leafA);
+        mirror(mirrorB, leafB);
+        QCOMPARE(TablePeek::of(leafA).size(), 7);
+        QCOMPARE(entriesOf(TablePeek::of(blend)), entriesOf(TablePeek::of(&mirroredBlend)));
+        QCOMPARE(entriesOf(TablePeek::of(layer)), entriesOf(TablePeek::of(&mirroredLayer)));
     }
 }
 
