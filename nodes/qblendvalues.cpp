@@ -247,7 +247,17 @@ void addValuesInto(QVariant &result, const QVariant &base, const QVariant &addit
     const auto read = [relative, &reference](auto zero) {
         return relative ? qvariant_cast<decltype(zero)>(reference) : zero;
     };
-    switch (base.metaType().id()) {
+    // Reals first, as in a blend.
+    const QVariant::Private &b = base.data_ptr();
+    const QVariant::Private &a = additive.data_ptr();
+    QVariant::Private &r = result.data_ptr();
+    const QMetaType real = QMetaType::fromType<double>();
+    if (b.type() == real && a.type() == real && r.type() == real
+        && (!relative || reference.data_ptr().type() == real)) {
+        r.set(k.add(b.get<double>(), a.get<double>(), read(0.0)));
+        return;
+    }
+    switch (b.typeId()) {
     case QMetaType::QVector2D: {
         const auto b = qvariant_cast<QVector2D>(base);
         const auto a = qvariant_cast<QVector2D>(additive);
