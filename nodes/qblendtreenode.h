@@ -27,10 +27,8 @@ struct Write;
 class MORVANE_EXPORT QBlendTreeNode : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool outputEnabled READ outputEnabled WRITE setOutputEnabled NOTIFY
-                   outputEnabledChanged FINAL)
-    Q_PROPERTY(bool writeOncePerFrame READ writeOncePerFrame WRITE setWriteOncePerFrame NOTIFY
-                   writeOncePerFrameChanged FINAL)
+    Q_PROPERTY(bool outputEnabled READ outputEnabled WRITE setOutputEnabled NOTIFY outputEnabledChanged FINAL)
+    Q_PROPERTY(bool writeOncePerFrame READ writeOncePerFrame WRITE setWriteOncePerFrame NOTIFY writeOncePerFrameChanged FINAL)
     QML_NAMED_ELEMENT(BlendTreeNode)
     QML_UNCREATABLE("Interface Class")
 
