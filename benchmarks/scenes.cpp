@@ -3,6 +3,7 @@
 
 #include "scenes.h"
 
+#include <qblendspacenode.h>
 #include <qselectornode.h>
 #include <qtimelineanimationnode.h>
 
@@ -273,7 +274,7 @@ public:
             m_timelines.push_back(timeline);
             m_groups.push_back(groupsOf(timeline));
         }
-        // The leaves in the mix, which a frame drives: in a blend space the first two.
+        // The leaves, which a frame drives.
         for (int number = 0; number < timelines; ++number) {
             if (auto *leaf = m_root->findChild<QTimelineAnimationNode *>(
                         QStringLiteral("leaf%1").arg(number)))
@@ -412,6 +413,22 @@ private:
     bool m_fading;
 };
 
+// Four leaves in a blend space at 0.5 between its first two points: a frame drives the two in
+// the mix, as a synchronizing space does.
+class SpaceScene : public TreeScene
+{
+public:
+    SpaceScene(std::unique_ptr<QObject> root, const SceneSetup &setup)
+        : TreeScene(std::move(root), setup), m_space(m_root->findChild<QBlendSpaceNode *>())
+    {
+        m_leaves.resize(2);
+    }
+    QList<qreal> shares() const override { return m_space->weights(); }
+
+private:
+    QBlendSpaceNode *m_space;
+};
+
 // A tree in no window writes once per frame on a posted event, delivered here as an
 // application's event loop would.
 class OnceScene : public TreeScene
@@ -483,8 +500,9 @@ std::unique_ptr<Scene> Scene::create(QQmlEngine &engine, const SceneSetup &setup
     case Approach::Tree:
     case Approach::DeepTree:
     case Approach::Layer:
-    case Approach::Space:
         return std::make_unique<TreeScene>(std::move(root), setup);
+    case Approach::Space:
+        return std::make_unique<SpaceScene>(std::move(root), setup);
     case Approach::Floor:
         return std::make_unique<FloorScene>(std::move(root), setup);
     case Approach::Selector:
