@@ -25,8 +25,8 @@
 // Per-frame cost of a blend tree against what an application would do instead: one Timeline
 // applying itself (direct), hand-written blend bindings (hand), and the least work that a
 // two-leaf tree must do (floor), and what a blend space over four leaves with two in the mix
-// costs against the two-leaf tree (space). Wall time per frame is the median of repetitions; instructions
-// per frame come from callgrind, counting only the frame loop.
+// costs against the two-leaf tree (space). Wall time per frame is the median of repetitions;
+// instructions per frame come from callgrind, counting only the frame loop.
 
 namespace {
 
@@ -117,14 +117,14 @@ bool countInstructions(const QList<SceneSetup> &setups, const QString &valgrind,
         const QRegularExpression totals(QStringLiteral("^(totals|summary): (\\d+)"),
                                         QRegularExpression::MultilineOption);
         const auto match = file.open(QIODevice::ReadOnly)
-                ? totals.match(QString::fromLatin1(file.readAll()))
-                : QRegularExpressionMatch();
+            ? totals.match(QString::fromLatin1(file.readAll()))
+            : QRegularExpressionMatch();
         if (process->exitCode() != 0 || !match.hasMatch()) {
             std::fprintf(stderr, "%s: callgrind run failed\n", qPrintable(row.first.name()));
             ok = false;
         } else {
-            (*results)[row.first.name()].instructions =
-                    match.captured(2).toDouble() / process->property("frames").toInt();
+            (*results)[row.first.name()].instructions
+                = match.captured(2).toDouble() / process->property("frames").toInt();
         }
         delete process;
     };
@@ -150,12 +150,13 @@ bool countInstructions(const QList<SceneSetup> &setups, const QString &valgrind,
         process->setProperty("frames", frames);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->setStandardOutputFile(QProcess::nullDevice());
-        process->start(valgrind, { QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
-                                   QStringLiteral("--toggle-collect=*measuredFrames*"),
-                                   QStringLiteral("--callgrind-out-file=") + out,
-                                   QStringLiteral("--log-file=") + out + QStringLiteral(".log"),
-                                   QCoreApplication::applicationFilePath(), QStringLiteral("--row"),
-                                   setup.name(), QStringLiteral("--frames"), QString::number(frames) });
+        process->start(valgrind,
+                       { QStringLiteral("--tool=callgrind"), QStringLiteral("--collect-atstart=no"),
+                         QStringLiteral("--toggle-collect=*measuredFrames*"),
+                         QStringLiteral("--callgrind-out-file=") + out,
+                         QStringLiteral("--log-file=") + out + QStringLiteral(".log"),
+                         QCoreApplication::applicationFilePath(), QStringLiteral("--row"),
+                         setup.name(), QStringLiteral("--frames"), QString::number(frames) });
         running.append({ setup, process });
     }
     while (!running.isEmpty())
@@ -204,15 +205,15 @@ int main(int argc, char *argv[])
     }
 
     const QString valgrind = parser.isSet(noCallgrind)
-            ? QString()
-            : QStandardPaths::findExecutable(QStringLiteral("valgrind"));
+        ? QString()
+        : QStandardPaths::findExecutable(QStringLiteral("valgrind"));
     QList<SceneSetup> setups;
     for (Types types : { Types::Real, Types::Mixed }) {
         for (int count : { 16, 256, 2048 }) {
-            for (Approach approach : { Approach::Direct, Approach::Hand, Approach::Tree,
-                                       Approach::DeepTree, Approach::Floor, Approach::Layer,
-                                       Approach::Space, Approach::Selector,
-                                       Approach::FadingSelector, Approach::Once })
+            for (Approach approach :
+                 { Approach::Direct, Approach::Hand, Approach::Tree, Approach::DeepTree,
+                   Approach::Floor, Approach::Layer, Approach::Space, Approach::Selector,
+                   Approach::FadingSelector, Approach::Once })
                 setups.append({ approach, types, count });
         }
     }
@@ -233,8 +234,9 @@ int main(int argc, char *argv[])
     if (!valgrind.isEmpty())
         ok = countInstructions(setups, valgrind, QDir(dir.path()), &results) && ok;
 
-    std::printf("| scene | types | N | ns/frame | instructions/frame | instructions/property/frame |\n"
-                "|---|---|---:|---:|---:|---:|\n");
+    std::printf(
+        "| scene | types | N | ns/frame | instructions/frame | instructions/property/frame |\n"
+        "|---|---|---:|---:|---:|---:|\n");
     for (const SceneSetup &setup : setups) {
         const Result &result = results.value(setup.name());
         const QStringList parts = setup.name().split(QLatin1Char(':'));
@@ -252,7 +254,8 @@ int main(int argc, char *argv[])
     for (const char *types : { "real", "mix" }) {
         for (int count : { 16, 256, 2048 }) {
             const auto value = [&](const char *approach, int n) {
-                const Result &result = results.value(QStringLiteral("%1:%2:%3").arg(approach, types).arg(n));
+                const Result &result
+                    = results.value(QStringLiteral("%1:%2:%3").arg(approach, types).arg(n));
                 return (counted ? result.instructions : result.nanoseconds) / n;
             };
             std::printf("| %s | %d | %s | %s | %s | %s | %s | %s | %s |\n", types, count,
@@ -267,11 +270,13 @@ int main(int argc, char *argv[])
     }
     std::printf("\nAn additive layer (a third leaf added over the two-leaf tree), by %s:\n\n"
                 "| types | N | layer/tree | added per property per frame |\n"
-                "|---|---:|---:|---:|\n", counted ? "instructions" : "wall time");
+                "|---|---:|---:|---:|\n",
+                counted ? "instructions" : "wall time");
     for (const char *types : { "real", "mix" }) {
         for (int count : { 16, 256, 2048 }) {
             const auto value = [&](const char *approach) {
-                const Result &result = results.value(QStringLiteral("%1:%2:%3").arg(approach, types).arg(count));
+                const Result &result
+                    = results.value(QStringLiteral("%1:%2:%3").arg(approach, types).arg(count));
                 return (counted ? result.instructions : result.nanoseconds) / count;
             };
             std::printf("| %s | %d | %s | %.0f%s |\n", types, count,

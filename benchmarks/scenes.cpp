@@ -28,16 +28,16 @@ namespace {
 
 constexpr int PropertiesPerTarget = 16;
 
-const char *const approachNames[] = { "direct", "hand",    "tree",  "tree4", "floor",
-                                      "layer",  "space",   "select3", "fade3", "once" };
+const char *const approachNames[]
+    = { "direct", "hand", "tree", "tree4", "floor", "layer", "space", "select3", "fade3", "once" };
 const char *const typeNames[] = { "real", "mix", "character" };
 
 QString typeOf(Types types, int index)
 {
     if (types == Types::Real)
         return QStringLiteral("real");
-    static const QString names[] = { QStringLiteral("real"), QStringLiteral("color"),
-                                     QStringLiteral("vector3d") };
+    static const QString names[]
+        = { QStringLiteral("real"), QStringLiteral("color"), QStringLiteral("vector3d") };
     return names[index % 3];
 }
 
@@ -54,7 +54,9 @@ QString keyframeValue(const QString &type, int timeline, int index, int key)
         return QLatin1Char('"') + colour.name() + QLatin1Char('"');
     }
     return QStringLiteral("Qt.vector3d(%1, %2, %3)")
-            .arg(base + key * 5).arg(base * 2 - key * 3).arg(timeline + key);
+        .arg(base + key * 5)
+        .arg(base * 2 - key * 3)
+        .arg(timeline + key);
 }
 
 // Objects named prefix0, prefix1, ... holding the count properties p0, p1, ...; bound(index)
@@ -64,13 +66,15 @@ QString targets(const SceneSetup &setup, const QString &prefix,
 {
     QString text;
     for (int first = 0; first < setup.count; first += PropertiesPerTarget) {
-        text += QStringLiteral("    property QtObject %1%2: QtObject {\n").arg(prefix).arg(first / PropertiesPerTarget);
+        text += QStringLiteral("    property QtObject %1%2: QtObject {\n")
+                    .arg(prefix)
+                    .arg(first / PropertiesPerTarget);
         for (int index = first; index < qMin(setup.count, first + PropertiesPerTarget); ++index) {
             const QString binding = bound ? bound(index) : QString();
             text += QStringLiteral("        property %1 p%2%3\n")
-                            .arg(typeOf(setup.types, index))
-                            .arg(index)
-                            .arg(binding.isEmpty() ? QString() : QStringLiteral(": ") + binding);
+                        .arg(typeOf(setup.types, index))
+                        .arg(index)
+                        .arg(binding.isEmpty() ? QString() : QStringLiteral(": ") + binding);
         }
         text += QStringLiteral("    }\n");
     }
@@ -81,16 +85,19 @@ QString timeline(const SceneSetup &setup, int number, const QString &prefix, boo
 {
     QString text = QStringLiteral("    Timeline {\n        id: tl%1; objectName: \"tl%1\"\n"
                                   "        startFrame: 0; endFrame: 100; enabled: %2\n")
-                           .arg(number).arg(enabled ? "true" : "false");
+                       .arg(number)
+                       .arg(enabled ? "true" : "false");
     for (int index = 0; index < setup.count; ++index) {
         const QString type = typeOf(setup.types, index);
         text += QStringLiteral("        KeyframeGroup { target: root.%1%2; property: \"p%3\"; "
                                "Keyframe { frame: 0; value: %4 } Keyframe { frame: 50; value: %5 } "
                                "Keyframe { frame: 100; value: %6 } }\n")
-                        .arg(prefix).arg(index / PropertiesPerTarget).arg(index)
-                        .arg(keyframeValue(type, number, index, 0))
-                        .arg(keyframeValue(type, number, index, 1))
-                        .arg(keyframeValue(type, number, index, 2));
+                    .arg(prefix)
+                    .arg(index / PropertiesPerTarget)
+                    .arg(index)
+                    .arg(keyframeValue(type, number, index, 0))
+                    .arg(keyframeValue(type, number, index, 1))
+                    .arg(keyframeValue(type, number, index, 2));
     }
     return text + QStringLiteral("    }\n");
 }
@@ -108,7 +115,7 @@ QString handBinding(Types types, int index)
         return mix(QString());
     if (type == QLatin1String("color"))
         return QStringLiteral("Qt.rgba(%1, %2, %3, %4)")
-                .arg(mix(".r"), mix(".g"), mix(".b"), mix(".a"));
+            .arg(mix(".r"), mix(".g"), mix(".b"), mix(".a"));
     return QStringLiteral("Qt.vector3d(%1, %2, %3)").arg(mix(".x"), mix(".y"), mix(".z"));
 }
 
@@ -159,10 +166,11 @@ QString document(const SceneSetup &setup)
         if (setup.approach == Approach::Floor)
             break;
         for (int number = 0; number < leaves; ++number) {
-            text += QStringLiteral("    TimelineAnimation { id: an%1; from: 0; to: 100; duration: 1000 }\n"
-                                   "    TimelineAnimationNode { id: leaf%1; objectName: \"leaf%1\"; "
-                                   "timeline: tl%1; animation: an%1 }\n")
-                            .arg(number);
+            text += QStringLiteral(
+                        "    TimelineAnimation { id: an%1; from: 0; to: 100; duration: 1000 }\n"
+                        "    TimelineAnimationNode { id: leaf%1; objectName: \"leaf%1\"; "
+                        "timeline: tl%1; animation: an%1 }\n")
+                        .arg(number);
         }
         if (setup.approach == Approach::Space) {
             // The first two points in the mix, half and half, as in the two-leaf tree.
@@ -175,16 +183,18 @@ QString document(const SceneSetup &setup)
         } else if (leaves == 2) {
             text += QStringLiteral("    BlendAnimationNode { source1: leaf0; source2: leaf1; "
                                    "weight: 0.5; outputEnabled: true; writeOncePerFrame: %1 }\n")
-                            .arg(setup.approach == Approach::Once ? "true" : "false");
+                        .arg(setup.approach == Approach::Once ? "true" : "false");
         } else if (leaves == 3) {
-            text += QStringLiteral("    BlendAnimationNode { id: low; source1: leaf0; source2: leaf1; weight: 0.5 }\n"
-                                   "    AdditiveAnimationNode { base: low; additive: leaf2; "
-                                   "outputEnabled: true }\n");
+            text += QStringLiteral(
+                "    BlendAnimationNode { id: low; source1: leaf0; source2: leaf1; weight: 0.5 }\n"
+                "    AdditiveAnimationNode { base: low; additive: leaf2; "
+                "outputEnabled: true }\n");
         } else {
-            text += QStringLiteral("    BlendAnimationNode { id: low; source1: leaf0; source2: leaf1; weight: 0.5 }\n"
-                                   "    BlendAnimationNode { id: high; source1: leaf2; source2: leaf3; weight: 0.5 }\n"
-                                   "    BlendAnimationNode { source1: low; source2: high; "
-                                   "weight: 0.5; outputEnabled: true }\n");
+            text += QStringLiteral(
+                "    BlendAnimationNode { id: low; source1: leaf0; source2: leaf1; weight: 0.5 }\n"
+                "    BlendAnimationNode { id: high; source1: leaf2; source2: leaf3; weight: 0.5 }\n"
+                "    BlendAnimationNode { source1: low; source2: high; "
+                "weight: 0.5; outputEnabled: true }\n");
         }
         break;
     }
@@ -254,7 +264,7 @@ bool close(const QVariant &actual, const QVariant &expected)
         const QColor a = actual.value<QColor>();
         const QColor e = expected.value<QColor>();
         return std::abs(a.red() - e.red()) <= 2 && std::abs(a.green() - e.green()) <= 2
-                && std::abs(a.blue() - e.blue()) <= 2;
+            && std::abs(a.blue() - e.blue()) <= 2;
     }
     case QMetaType::QVector3D:
         return (actual.value<QVector3D>() - expected.value<QVector3D>()).length() < 1e-3f;
@@ -270,19 +280,22 @@ public:
     {
         const int timelines = timelineCount(setup.approach);
         for (int number = 0; number < timelines; ++number) {
-            auto *timeline = m_root->findChild<QQuickTimeline *>(QStringLiteral("tl%1").arg(number));
+            auto *timeline
+                = m_root->findChild<QQuickTimeline *>(QStringLiteral("tl%1").arg(number));
             m_timelines.push_back(timeline);
             m_groups.push_back(groupsOf(timeline));
         }
         // The leaves, which a frame drives.
         for (int number = 0; number < timelines; ++number) {
-            if (auto *leaf = m_root->findChild<QTimelineAnimationNode *>(
-                        QStringLiteral("leaf%1").arg(number)))
+            if (auto *leaf
+                = m_root->findChild<QTimelineAnimationNode *>(QStringLiteral("leaf%1").arg(number)))
                 m_leaves.push_back(leaf);
         }
         for (int index = 0; index < setup.count; ++index) {
-            QObject *target = m_root->property(
-                    qPrintable(QStringLiteral("t%1").arg(index / PropertiesPerTarget))).value<QObject *>();
+            QObject *target
+                = m_root
+                      ->property(qPrintable(QStringLiteral("t%1").arg(index / PropertiesPerTarget)))
+                      .value<QObject *>();
             m_targets.push_back(QQmlProperty(target, QStringLiteral("p%1").arg(index)));
         }
         m_lastWins = setup.approach == Approach::Floor;
@@ -305,13 +318,13 @@ public:
                 values.append(groups.at(index)->evaluate(frame));
             const QVariant offset = m_layered ? values.takeLast() : QVariant();
             const QVariant expected = m_lastWins ? values.last()
-                    : m_layered                  ? layered(mean(values, weights), offset)
+                : m_layered                      ? layered(mean(values, weights), offset)
                                                  : mean(values, weights);
             const QVariant actual = m_targets[index].read();
             if (!close(actual, expected)) {
                 *failure = QStringLiteral("p%1 is %2, not %3")
-                                   .arg(index)
-                                   .arg(QDebug::toString(actual), QDebug::toString(expected));
+                               .arg(index)
+                               .arg(QDebug::toString(actual), QDebug::toString(expected));
                 return false;
             }
         }
@@ -372,8 +385,7 @@ class SelectorScene : public TreeScene
 {
 public:
     SelectorScene(std::unique_ptr<QObject> root, const SceneSetup &setup)
-        : TreeScene(std::move(root), setup),
-          m_selector(m_root->findChild<QSelectorNode *>()),
+        : TreeScene(std::move(root), setup), m_selector(m_root->findChild<QSelectorNode *>()),
           m_fading(setup.approach == Approach::FadingSelector)
     {
         if (!m_fading)
@@ -464,7 +476,8 @@ public:
 QString SceneSetup::name() const
 {
     return QStringLiteral("%1:%2:%3")
-            .arg(approachNames[int(approach)], typeNames[int(types)]).arg(count);
+        .arg(approachNames[int(approach)], typeNames[int(types)])
+        .arg(count);
 }
 
 bool SceneSetup::parse(const QString &text, SceneSetup *setup)
