@@ -16,6 +16,7 @@
 #include <QtQml/private/qqmlproperty_p.h>
 #include <QtQml/qqmlcomponent.h>
 #include <QtQml/qqmlengine.h>
+#include <QtQml/qqmlexpression.h>
 #include <QtQml/qqmllist.h>
 #include <QtQuickTimeline/private/qquickkeyframe_p.h>
 #include <QtQuickTimeline/private/qquicktimeline_p.h>
@@ -366,6 +367,8 @@ private Q_SLOTS:
     void initTestCase();
     void sameAsTimelineAndPlainWrites();
     void mixingInPlaceSameAsGeneralPath();
+    void bindingSetBetweenFrames_data();
+    void bindingSetBetweenFrames();
 
 private:
     template<typename T> T *child(QObject *root, const char *name)
@@ -736,6 +739,104 @@ void tst_KeyframeEvaluation::mixingInPlaceSameAsGeneralPath()
         QCOMPARE(entriesOf(TablePeek::of(blend)), entriesOf(TablePeek::of(&mirroredBlend)));
         QCOMPARE(entriesOf(TablePeek::of(layer)), entriesOf(TablePeek::of(&mirroredLayer)));
     }
+}
+
+void tst_KeyframeEvaluation::bindingSetBetweenFrames_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<bool>("fromCpp");
+    QTest::newRow("QML property") << QStringLiteral("plain") << false;
+    QTest::newRow("alias") << QStringLiteral("aliased") << false;
+    QTest::newRow("bindable Item property") << QStringLiteral("x") << false;
+    QTest::newRow("bindable property, setter keeps bindings") << QStringLiteral("level") << false;
+    QTest::newRow("bindable property, C++ binding") << QStringLiteral("level") << true;
+}
+
+// A binding given to a written property between frames fares under the tree's next write as
+// under QQmlProperty::write() in a twin, wherever the binding lives: in the object's bits, on
+// the property an alias names, or in a bindable property.
+void tst_KeyframeEvaluation::bindingSetBetweenFrames()
+{
+    QFETCH(QString, property);
+    QFETCH(bool, fromCpp);
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QByteArrayLiteral(R"(
+import QtQuick
+import QtQuick.Timeline
+import Morvane
+import MorvaneTest
+Item {
+    id: root
+    property real driver: 1
+    Item { id: inner; property real v }
+    Gauge {
+        id: gauge
+        objectName: "gauge"
+        property real plain
+        property alias aliased: inner.v
+    }
+    Item { id: item; objectName: "item" }
+    component Start: Keyframe { frame: 0; value: 0 }
+    component End: Keyframe { frame: 100; value: 100 }
+    Timeline {
+        id: timeline
+        startFrame: 0
+        endFrame: 100
+        KeyframeGroup { target: gauge; property: "plain"; Start {} End {} }
+        KeyframeGroup { target: gauge; property: "aliased"; Start {} End {} }
+        KeyframeGroup { target: item; property: "x"; Start {} End {} }
+        KeyframeGroup { target: gauge; property: "level"; Start {} End {} }
+    }
+    TimelineAnimation { id: animation }
+    TimelineAnimationNode {
+        objectName: "leaf"
+        timeline: timeline
+        animation: animation
+        currentFrame: 10
+        outputEnabled: true
+    }
+}
+)"),
+                      QUrl(QStringLiteral("bindings.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    QVERIFY2(root, qPrintable(component.errorString()));
+    std::unique_ptr<QObject> twin(component.create());
+    QVERIFY2(twin, qPrintable(component.errorString()));
+    child<QTimelineAnimationNode>(twin.get(), "leaf")->setTimeline(nullptr);
+    const char *holder = property == QLatin1String("x") ? "item" : "gauge";
+    const QQmlProperty written(child<QObject>(root.get(), holder), property);
+    const QQmlProperty plainlyWritten(child<QObject>(twin.get(), holder), property);
+    auto *leaf = child<QTimelineAnimationNode>(root.get(), "leaf");
+    leaf->setCurrentFrame(20);
+    plainlyWritten.write(20.0);
+    QCOMPARE(written.read().toReal(), 20);
+
+    for (const QQmlProperty &target : { written, plainlyWritten }) {
+        if (fromCpp) {
+            QObject *scene = target.object()->parent();
+            static_cast<Gauge *>(target.object())
+                ->bindableLevel()
+                .setBinding([driver = QQmlProperty(scene, QStringLiteral("driver"))] {
+                    return driver.read().toReal() * 1000;
+                });
+        } else {
+            QQmlExpression expression(
+                qmlContext(target.object()), target.object(),
+                QStringLiteral("%1 = Qt.binding(() => root.driver * 1000)").arg(property));
+            expression.evaluate();
+            QVERIFY(!expression.hasError());
+        }
+        QCOMPARE(target.read().toReal(), 1000);
+    }
+
+    leaf->setCurrentFrame(30);
+    plainlyWritten.write(30.0);
+    QCOMPARE(written.read().toReal(), 30);
+    for (QObject *scene : { root.get(), twin.get() })
+        scene->setProperty("driver", 2);
+    QCOMPARE(written.read().toReal(), plainlyWritten.read().toReal());
+    QCOMPARE(hasBinding(written), hasBinding(plainlyWritten));
 }
 
 QTEST_MAIN(tst_KeyframeEvaluation)
