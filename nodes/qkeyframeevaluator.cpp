@@ -4,12 +4,18 @@
 #include "qkeyframeevaluator_p.h"
 
 #include <QtCore/private/qvariantanimation_p.h>
+#include <QtGui/qcolor.h>
+#include <QtGui/qguiapplication.h>
+#include <QtGui/qvector2d.h>
+#include <QtGui/qvector3d.h>
+#include <QtGui/qvector4d.h>
 #include <QtQml/qqmlprivate.h>
 #include <QtQml/qqmlproperty.h>
 #include <QtQuickTimeline/private/qquickkeyframe_p.h>
 
 #include <algorithm>
 #include <cmath>
+#include <dlfcn.h>
 #include <typeinfo>
 
 QKeyframeEvaluator::QKeyframeEvaluator(QQuickKeyframeGroup *group)
@@ -19,6 +25,7 @@ QKeyframeEvaluator::QKeyframeEvaluator(QQuickKeyframeGroup *group)
     // only then.
     const auto forgetType = [this] {
         m_userType = -1;
+        m_interpolator = nullptr;
         m_stale = true;
     };
     connect(group, &QQuickKeyframeGroup::targetChanged, this, forgetType);
@@ -28,10 +35,95 @@ QKeyframeEvaluator::QKeyframeEvaluator(QQuickKeyframeGroup *group)
     connect(group, &QObject::destroyed, this, [this] { m_groupDestroyed = true; });
 }
 
-QVariant QKeyframeEvaluator::evaluate(qreal frame)
+namespace {
+
+// Whether interpolator is the one Qt itself gives for type: Qt Core's own for reals, which it
+// returns while none is registered, and Qt Gui's for colours and vectors, which it registers
+// when loaded. Nothing else in those libraries registers one, so the library that holds the
+// function tells.
+bool isQtsInterpolator(QVariantAnimation::Interpolator interpolator, int type)
 {
-    if (m_groupDestroyed)
-        return m_group->evaluate(frame);
+    const void *library = nullptr;
+    switch (type) {
+    case QMetaType::Double:
+        library = reinterpret_cast<const void *>(&QVariantAnimationPrivate::getInterpolator);
+        break;
+    case QMetaType::QColor:
+    case QMetaType::QVector2D:
+    case QMetaType::QVector3D:
+    case QMetaType::QVector4D:
+        library = reinterpret_cast<const void *>(&QGuiApplication::platformName);
+        break;
+    default:
+        return false;
+    }
+    Dl_info own;
+    Dl_info found;
+    return dladdr(library, &own) && dladdr(reinterpret_cast<const void *>(interpolator), &found)
+        && own.dli_fbase == found.dli_fbase;
+}
+
+// Qt Gui's colour interpolator, which Qt's headers do not show, on the channels it reads.
+QColor interpolated(const QKeyframeEvaluator::Channels &from,
+                    const QKeyframeEvaluator::Channels &to, qreal progress)
+{
+    return QColor(qBound(0, _q_interpolate(from[0], to[0], progress), 255),
+                  qBound(0, _q_interpolate(from[1], to[1], progress), 255),
+                  qBound(0, _q_interpolate(from[2], to[2], progress), 255),
+                  qBound(0, _q_interpolate(from[3], to[3], progress), 255));
+}
+
+// Stores in value's own storage where it can, sparing a variant for every value.
+template<typename T> void store(QVariant *value, const T &result)
+{
+    QVariant::Private &stored = value->data_ptr();
+    if (stored.type() == QMetaType::fromType<T>() && !stored.is_shared)
+        stored.set(result);
+    else
+        value->setValue(result);
+}
+
+template<typename T>
+void storeInterpolated(QVariant *value, const QVariant &from, const QVariant &to, qreal progress)
+{
+    store(value, _q_interpolate(from.data_ptr().get<T>(), to.data_ptr().get<T>(), progress));
+}
+
+} // namespace
+
+// Qt's own interpolator for the type, computed here; false for the types it is not known for.
+bool QKeyframeEvaluator::interpolateInto(QVariant *value, const Keyframe &before,
+                                         const Keyframe &after, qreal progress)
+{
+    const QVariant &from = before.converted;
+    const QVariant &to = after.converted;
+    switch (m_userType) {
+    case QMetaType::Double:
+        storeInterpolated<double>(value, from, to, progress);
+        return true;
+    case QMetaType::QColor:
+        store(value, interpolated(before.channels, after.channels, progress));
+        return true;
+    case QMetaType::QVector2D:
+        storeInterpolated<QVector2D>(value, from, to, progress);
+        return true;
+    case QMetaType::QVector3D:
+        storeInterpolated<QVector3D>(value, from, to, progress);
+        return true;
+    case QMetaType::QVector4D:
+        storeInterpolated<QVector4D>(value, from, to, progress);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void QKeyframeEvaluator::evaluate(qreal frame, QVariant *value)
+{
+    if (m_groupDestroyed) {
+        *value = m_group->evaluate(frame);
+        return;
+    }
     if (m_stale || !keyframesUnchanged())
         rebuild();
     // The group's own scan: the first keyframe at or after the frame ends the segment.
@@ -40,10 +132,14 @@ QVariant QKeyframeEvaluator::evaluate(qreal frame)
     while (next < count && !qFuzzyCompare(frame, m_keyframes.at(next).frame)
            && !(frame < m_keyframes.at(next).frame))
         ++next;
-    if (next == 0)
-        return m_group->evaluate(frame);
-    if (next == count)
-        return m_keyframes.constLast().value;
+    if (next == 0) {
+        *value = m_group->evaluate(frame);
+        return;
+    }
+    if (next == count) {
+        *value = m_keyframes.constLast().value;
+        return;
+    }
     const Keyframe &before = m_keyframes.at(next - 1);
     const Keyframe &after = m_keyframes.at(next);
     const qreal progress
@@ -51,9 +147,16 @@ QVariant QKeyframeEvaluator::evaluate(qreal frame)
     // Looked up each time: an interpolator may be registered for the type at any moment.
     const QVariantAnimation::Interpolator interpolator
         = QVariantAnimationPrivate::getInterpolator(m_userType);
-    if (!interpolator)
-        return progress < 1.0 ? before.converted : after.converted;
-    return interpolator(before.converted.constData(), after.converted.constData(), progress);
+    if (!interpolator) {
+        *value = progress < 1.0 ? before.converted : after.converted;
+        return;
+    }
+    if (interpolator != m_interpolator) {
+        m_interpolator = interpolator;
+        m_interpolatorIsQts = isQtsInterpolator(interpolator, m_userType);
+    }
+    if (!m_interpolatorIsQts || !interpolateInto(value, before, after, progress))
+        *value = interpolator(before.converted.constData(), after.converted.constData(), progress);
 }
 
 // Appending a keyframe emits nothing, so the list is compared on every call.
@@ -139,6 +242,10 @@ bool QKeyframeEvaluator::readKeyframes()
         Keyframe read { keyframe->frame(), keyframe->easing(), keyframe->value(), {} };
         read.converted = read.value;
         read.converted.convert(type);
+        if (m_userType == QMetaType::QColor) {
+            const QColor color = read.converted.data_ptr().get<QColor>();
+            read.channels = { color.red(), color.green(), color.blue(), color.alpha() };
+        }
         m_keyframes.append(std::move(read));
     }
     std::sort(m_keyframes.begin(), m_keyframes.end(),

@@ -13,14 +13,17 @@
 //
 
 #include <QtCore/qeasingcurve.h>
+#include <QtCore/qvariantanimation.h>
 #include <QtCore/qlist.h>
 #include <QtCore/qobject.h>
 #include <QtCore/qvariant.h>
 #include <QtQml/qqmllist.h>
 
+#include <array>
+
 QT_BEGIN_NAMESPACE
-class QQuickKeyframe;
-class QQuickKeyframeGroup;
+    class QQuickKeyframe;
+    class QQuickKeyframeGroup;
 QT_END_NAMESPACE
 
 // What QQuickKeyframeGroup::evaluate() gives, from the group's keyframes read and converted once.
@@ -37,9 +40,12 @@ class QKeyframeEvaluator : public QObject
 public:
     explicit QKeyframeEvaluator(QQuickKeyframeGroup *group);
 
-    // The value at frame of the group that lives at the address given on construction (once
-    // that group is destroyed, another one there is asked). The group's target must be alive.
-    QVariant evaluate(qreal frame);
+    // Sets value to the value at frame of the group that lives at the address given on
+    // construction (once that group is destroyed, another one there is asked), in value's own
+    // storage where it can. The group's target must be alive.
+    void evaluate(qreal frame, QVariant *value);
+
+    using Channels = std::array<int, 4>;
 
 private:
     struct Keyframe
@@ -48,12 +54,15 @@ private:
         QEasingCurve easing;
         QVariant value;
         QVariant converted; // value converted to the property's type
+        Channels channels {}; // a converted colour's red, green, blue and alpha, as Qt reads them
     };
 
     bool keyframesUnchanged();
     void rebuild();
     void watchKeyframes();
     bool readKeyframes();
+    bool interpolateInto(QVariant *value, const Keyframe &before, const Keyframe &after,
+                         qreal progress);
 
     QQuickKeyframeGroup *m_group;
     QQmlListProperty<QQuickKeyframe> m_list; // the group's keyframes, read through their functions
@@ -61,6 +70,9 @@ private:
     QList<Keyframe> m_keyframes; // sorted by frame; empty while the group is asked instead
     QList<QMetaObject::Connection> m_keyframeWatches;
     int m_userType = -1; // the type the group evaluates for, -1 until known
+    // The interpolator last registered for the type, and whether it is Qt's own
+    QVariantAnimation::Interpolator m_interpolator = nullptr;
+    bool m_interpolatorIsQts = false;
     bool m_stale = true;
     bool m_frameMoved = false;
     bool m_groupDestroyed = false;

@@ -255,7 +255,7 @@ bool QTimelineAnimationNode::resampleInPlace(GroupList &groups, qreal frame)
             continue;
         if (!sampled.targetGuard)
             return false; // the target died: the group would read it
-        *sampled.value = sampled.evaluator->evaluate(frame);
+        sampled.evaluator->evaluate(frame, sampled.value);
     }
     return true;
 }
@@ -361,7 +361,8 @@ void QTimelineAnimationNode::resample(GroupList &groups, qreal frame)
         sampled.evaluator = before && before->evaluator
             ? before->evaluator
             : std::make_shared<QKeyframeEvaluator>(group);
-        QVariant value = sampled.evaluator->evaluate(frame);
+        QVariant value;
+        sampled.evaluator->evaluate(frame, &value);
         if (!writableKey(sampled, value)) {
             sampled.key = QQmlProperty();
             continue;

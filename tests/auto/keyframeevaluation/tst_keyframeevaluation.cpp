@@ -13,6 +13,8 @@
 #include <QtCore/qeasingcurve.h>
 #include <QtCore/qproperty.h>
 #include <QtCore/qvariantanimation.h>
+#include <QtGui/qcolor.h>
+#include <QtGui/qvector3d.h>
 #include <QtQml/private/qqmlproperty_p.h>
 #include <QtQml/qqmlcomponent.h>
 #include <QtQml/qqmlengine.h>
@@ -352,9 +354,10 @@ void same(const QStringList &actual, const QStringList &expected, const QByteArr
     }
 }
 
-QVariant snappedPoint(const QPointF &from, const QPointF &to, qreal progress)
+// An application's own interpolator, which replaces Qt's from the moment it is registered.
+template<typename T> QVariant snapped(const T &from, const T &to, qreal progress)
 {
-    return progress < 0.5 ? from : to;
+    return QVariant::fromValue(progress < 0.5 ? from : to);
 }
 
 } // namespace
@@ -615,7 +618,13 @@ void tst_KeyframeEvaluation::sameAsTimelineAndPlainWrites()
               timelineB->setStartFrame(5);
           } },
         { "interpolator registered later",
-          [] { qRegisterAnimationInterpolator<QPointF>(snappedPoint); } },
+          [] {
+              qRegisterAnimationInterpolator<QPointF>(snapped<QPointF>);
+              // Over Qt's own, which the evaluation computes itself.
+              qRegisterAnimationInterpolator<double>(snapped<double>);
+              qRegisterAnimationInterpolator<QColor>(snapped<QColor>);
+              qRegisterAnimationInterpolator<QVector3D>(snapped<QVector3D>);
+          } },
     };
     for (const auto &[name, change] : steps) {
         change();
