@@ -188,8 +188,8 @@ void blendValuesInto(QVariant &result, const QVariant &first, const QVariant &se
     const QVariant::Private &a = first.data_ptr();
     const QVariant::Private &b = second.data_ptr();
     QVariant::Private &r = result.data_ptr();
-    const QMetaType real = QMetaType::fromType<double>();
-    if (a.type() == real && b.type() == real && r.type() == real) {
+    if (holdsType(a, QMetaType::Double) && holdsType(b, QMetaType::Double)
+        && holdsType(r, QMetaType::Double)) {
         r.set(k.mix(a.get<double>(), b.get<double>()));
         return;
     }

@@ -16,10 +16,17 @@
 
 // Blends two values of one property by a weight strictly between 0 and 1; the first value's
 // type chooses the rule. Returns an invalid QVariant for a type without a rule.
+// Whether a variant holds the built-in type typeId. Comparing meta types compares ids once
+// their interfaces differ, as they do between libraries, so one load is cheaper.
+inline bool holdsType(const QVariant::Private &d, int typeId)
+{
+    const QtPrivate::QMetaTypeInterface *type = d.typeInterface();
+    return type && type->typeId.loadRelaxed() == typeId;
+}
+
 QVariant blendValues(const QVariant &first, const QVariant &second, qreal weight);
 // The same blend, written into result; result may be first or second.
-void blendValuesInto(QVariant &result, const QVariant &first, const QVariant &second,
-                     qreal weight);
+void blendValuesInto(QVariant &result, const QVariant &first, const QVariant &second, qreal weight);
 
 // Adds to base the change from reference to additive, scaled by a weight above 0; the base
 // value's type chooses the rule, and a type without one keeps the base value. A null

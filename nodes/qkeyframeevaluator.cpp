@@ -3,6 +3,8 @@
 
 #include "qkeyframeevaluator_p.h"
 
+#include "qblendvalues_p.h"
+
 #include <QtCore/private/qvariantanimation_p.h>
 #include <QtGui/qcolor.h>
 #include <QtGui/qguiapplication.h>
@@ -77,7 +79,7 @@ QColor interpolated(const QKeyframeEvaluator::Channels &from,
 template<typename T> void store(QVariant *value, const T &result)
 {
     QVariant::Private &stored = value->data_ptr();
-    if (stored.type() == QMetaType::fromType<T>() && !stored.is_shared)
+    if (holdsType(stored, qMetaTypeId<T>()) && !stored.is_shared)
         stored.set(result);
     else
         value->setValue(result);
