@@ -13,6 +13,7 @@
 #include <QtCore/qeasingcurve.h>
 #include <QtCore/qproperty.h>
 #include <QtCore/qvariantanimation.h>
+#include <QtCore/private/qvariantanimation_p.h>
 #include <QtGui/qcolor.h>
 #include <QtGui/qvector3d.h>
 #include <QtQml/private/qqmlproperty_p.h>
@@ -354,6 +355,15 @@ void same(const QStringList &actual, const QStringList &expected, const QByteArr
     }
 }
 
+// Puts back, when it goes, the interpolator that was Qt's for T when it was made.
+template<typename T> struct KeptInterpolator
+{
+    using Typed = QVariant (*)(const T &, const T &, qreal);
+    const Typed kept = reinterpret_cast<Typed>(
+        reinterpret_cast<void (*)()>(QVariantAnimationPrivate::getInterpolator(qMetaTypeId<T>())));
+    ~KeptInterpolator() { qRegisterAnimationInterpolator<T>(kept); }
+};
+
 // An application's own interpolator, which replaces Qt's from the moment it is registered.
 template<typename T> QVariant snapped(const T &from, const T &to, qreal progress)
 {
@@ -440,6 +450,12 @@ QQuickKeyframe *newKeyframe(QQuickKeyframeGroup *group, qreal frame, const QVari
 
 void tst_KeyframeEvaluation::sameAsTimelineAndPlainWrites()
 {
+    // The interpolators registered by the last step are the process's: Qt's own come back for
+    // the tests that follow.
+    const KeptInterpolator<QPointF> point;
+    const KeptInterpolator<double> real;
+    const KeptInterpolator<QColor> color;
+    const KeptInterpolator<QVector3D> vector;
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(scene().toUtf8(),
