@@ -136,6 +136,8 @@ Item {
             descendants: true
         }
         outputEnabled: true
+        // Skinned joints are dear to write: once per frame, not once per leaf.
+        writeOncePerFrame: true
     }
 
     component Toggle: Rectangle {
