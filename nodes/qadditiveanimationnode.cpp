@@ -156,18 +156,6 @@ void QAdditiveAnimationNode::inputDestroyed(QBlendTreeNode *input)
         Q_EMIT referenceChanged();
 }
 
-// Records input in place of member's node; false when it is the same node or refused.
-bool QAdditiveAnimationNode::replaceInput(QBlendTreeNode *&member, QBlendTreeNode *input,
-                                          const QString &name)
-{
-    if (member == input || refusesInput(input, name))
-        return false;
-    removeInput(member);
-    member = input;
-    addInput(member);
-    return true;
-}
-
 void QAdditiveAnimationNode::update()
 {
     if (m_weight > 0)

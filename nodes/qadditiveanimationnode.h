@@ -47,7 +47,6 @@ protected:
     void inputDestroyed(QBlendTreeNode *input) override;
 
 private:
-    bool replaceInput(QBlendTreeNode *&member, QBlendTreeNode *input, const QString &name);
     void update();
 
     QBlendTreeNode *m_base = nullptr;

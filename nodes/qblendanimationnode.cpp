@@ -67,12 +67,8 @@ QBlendTreeNode *QBlendAnimationNode::source1() const
 
 void QBlendAnimationNode::setSource1(QBlendTreeNode *source)
 {
-    if (m_source1 == source || refusesInput(source, QStringLiteral("source1")))
-        return;
-    removeInput(m_source1);
-    m_source1 = source;
-    addInput(m_source1);
-    Q_EMIT source1Changed();
+    if (replaceInput(m_source1, source, QStringLiteral("source1")))
+        Q_EMIT source1Changed();
 }
 
 QBlendTreeNode *QBlendAnimationNode::source2() const
@@ -82,12 +78,8 @@ QBlendTreeNode *QBlendAnimationNode::source2() const
 
 void QBlendAnimationNode::setSource2(QBlendTreeNode *source)
 {
-    if (m_source2 == source || refusesInput(source, QStringLiteral("source2")))
-        return;
-    removeInput(m_source2);
-    m_source2 = source;
-    addInput(m_source2);
-    Q_EMIT source2Changed();
+    if (replaceInput(m_source2, source, QStringLiteral("source2")))
+        Q_EMIT source2Changed();
 }
 
 void QBlendAnimationNode::inputFrameDataChanged(QBlendTreeNode *)

@@ -411,6 +411,17 @@ void QBlendTreeNode::removeInput(QBlendTreeNode *input)
     input->m_consumers.removeOne(this);
 }
 
+bool QBlendTreeNode::replaceInput(QBlendTreeNode *&member, QBlendTreeNode *input,
+                                  const QString &name)
+{
+    if (member == input || refusesInput(input, name))
+        return false;
+    removeInput(member);
+    member = input;
+    addInput(member);
+    return true;
+}
+
 void QBlendTreeNode::inputFrameDataChanged(QBlendTreeNode *)
 {
 }

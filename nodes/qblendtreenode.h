@@ -67,6 +67,9 @@ protected:
     bool refusesInput(const QBlendTreeNode *input, const QString &name) const;
     void addInput(QBlendTreeNode *input);
     void removeInput(QBlendTreeNode *input);
+    // Puts input in member's place, recorded as an input; false when it is already there or
+    // refused (name is the property that the warning names).
+    bool replaceInput(QBlendTreeNode *&member, QBlendTreeNode *input, const QString &name);
     // Called after an input's frame data changed (and it wrote its own output), once per record.
     virtual void inputFrameDataChanged(QBlendTreeNode *input);
     // Called from a recorded input's destructor: the node lets go of every reference to it.

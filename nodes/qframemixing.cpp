@@ -6,11 +6,10 @@
 #include "qframeslots_p.h"
 #include "qpropertymask.h"
 
-#include <iterator>
-
 #include <QtCore/qset.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace QFrameMixing {
 
@@ -139,7 +138,7 @@ bool copyInPlace(FrameData &table, const FrameData &source)
         return false;
     auto from = source.cbegin();
     for (auto it = table.begin(), end = table.end(); it != end; ++it, ++from) {
-        if (!(from.key() == it.key()))
+        if (!QFrameSlots::sameKey(from.key(), it.key()))
             return false;
         it.value() = from.value();
     }
