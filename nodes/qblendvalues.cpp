@@ -146,12 +146,19 @@ QQuaternion addQuaternion(const QQuaternion &base, const QQuaternion &additive,
     return (base * scaled.normalized()).normalized();
 }
 
-// toDouble(), toFloat() or toInt(), read in place when the value already has the type: the
-// call and its conversion dispatch would cost more than the blend itself.
+// What qvariant_cast() gives, read in place when the value already has the type: the type
+// comparison and the conversion dispatch would cost more than the blend itself.
+template<typename T> Q_ALWAYS_INLINE T valueOf(const QVariant &value)
+{
+    const QVariant::Private &d = value.data_ptr();
+    return holdsType(d, qMetaTypeId<T>()) ? d.get<T>() : qvariant_cast<T>(value);
+}
+
+// toDouble(), toFloat() or toInt(), read in place when the value already has the type.
 template<typename T, T (QVariant::*convert)(bool *) const> T number(const QVariant &value)
 {
     const QVariant::Private &d = value.data_ptr();
-    return d.type() == QMetaType::fromType<T>() ? d.get<T>() : (value.*convert)(nullptr);
+    return holdsType(d, qMetaTypeId<T>()) ? d.get<T>() : (value.*convert)(nullptr);
 }
 
 double toDouble(const QVariant &value)
@@ -179,8 +186,6 @@ QVariant blendValues(const QVariant &first, const QVariant &second, qreal weight
 }
 
 // Both values are read in full before result is written, so result may be one of them.
-// setValue() reuses the result's own storage when it already holds the type, which spares
-// creating and destroying a variant for every property of every frame.
 void blendValuesInto(QVariant &result, const QVariant &first, const QVariant &second, qreal weight)
 {
     const Weight k(weight);
@@ -195,43 +200,42 @@ void blendValuesInto(QVariant &result, const QVariant &first, const QVariant &se
     }
     switch (a.typeId()) {
     case QMetaType::QVector2D: {
-        const auto a = qvariant_cast<QVector2D>(first);
-        const auto b = qvariant_cast<QVector2D>(second);
-        return result.setValue(QVector2D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y())));
+        const auto a = valueOf<QVector2D>(first);
+        const auto b = valueOf<QVector2D>(second);
+        return storeValue(result, QVector2D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y())));
     }
     case QMetaType::QVector3D: {
-        const auto a = qvariant_cast<QVector3D>(first);
-        const auto b = qvariant_cast<QVector3D>(second);
-        return result.setValue(
-            QVector3D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()), k.mix(a.z(), b.z())));
+        const auto a = valueOf<QVector3D>(first);
+        const auto b = valueOf<QVector3D>(second);
+        return storeValue(result,
+                          QVector3D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()), k.mix(a.z(), b.z())));
     }
     case QMetaType::QVector4D: {
-        const auto a = qvariant_cast<QVector4D>(first);
-        const auto b = qvariant_cast<QVector4D>(second);
-        return result.setValue(QVector4D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()),
-                                         k.mix(a.z(), b.z()), k.mix(a.w(), b.w())));
+        const auto a = valueOf<QVector4D>(first);
+        const auto b = valueOf<QVector4D>(second);
+        return storeValue(result,
+                          QVector4D(k.mix(a.x(), b.x()), k.mix(a.y(), b.y()), k.mix(a.z(), b.z()),
+                                    k.mix(a.w(), b.w())));
     }
     case QMetaType::QQuaternion:
-        return result.setValue(QQuaternion::nlerp(qvariant_cast<QQuaternion>(first),
-                                                  qvariant_cast<QQuaternion>(second), k.w));
+        return storeValue(
+            result,
+            QQuaternion::nlerp(valueOf<QQuaternion>(first), valueOf<QQuaternion>(second), k.w));
     case QMetaType::QColor:
-        return result.setValue(
-            blendColor(qvariant_cast<QColor>(first), qvariant_cast<QColor>(second), k));
+        return storeValue(result, blendColor(valueOf<QColor>(first), valueOf<QColor>(second), k));
     case QMetaType::Int:
-        return result.setValue(k.mix(float(toInt(first)), float(toInt(second))));
+        return storeValue(result, k.mix(float(toInt(first)), float(toInt(second))));
     case QMetaType::Double:
-        return result.setValue(k.mix(toDouble(first), toDouble(second)));
+        return storeValue(result, k.mix(toDouble(first), toDouble(second)));
     case QMetaType::QRect:
-        return result.setValue(
-            blendRect(qvariant_cast<QRect>(first), qvariant_cast<QRect>(second), k));
+        return storeValue(result, blendRect(valueOf<QRect>(first), valueOf<QRect>(second), k));
     case QMetaType::QRectF:
-        return result.setValue(
-            blendRectF(qvariant_cast<QRectF>(first), qvariant_cast<QRectF>(second), k));
+        return storeValue(result, blendRectF(valueOf<QRectF>(first), valueOf<QRectF>(second), k));
     case QMetaType::Float:
-        return result.setValue(k.mix(toFloat(first), toFloat(second)));
+        return storeValue(result, k.mix(toFloat(first), toFloat(second)));
     case QMetaType::Bool:
-        return result.setValue(k.mix(first.toBool() ? 1.0f : 0.0f, second.toBool() ? 1.0f : 0.0f)
-                               >= 0.5f);
+        return storeValue(
+            result, k.mix(first.toBool() ? 1.0f : 0.0f, second.toBool() ? 1.0f : 0.0f) >= 0.5f);
     default:
         result = QVariant();
     }
@@ -245,61 +249,65 @@ void addValuesInto(QVariant &result, const QVariant &base, const QVariant &addit
     // A missing reference stands for a change of the additive value from zero.
     const bool relative = !reference.isNull();
     const auto read = [relative, &reference](auto zero) {
-        return relative ? qvariant_cast<decltype(zero)>(reference) : zero;
+        return relative ? valueOf<decltype(zero)>(reference) : zero;
     };
     // Reals first, as in a blend.
     const QVariant::Private &b = base.data_ptr();
     const QVariant::Private &a = additive.data_ptr();
     QVariant::Private &r = result.data_ptr();
-    const QMetaType real = QMetaType::fromType<double>();
-    if (b.type() == real && a.type() == real && r.type() == real
-        && (!relative || reference.data_ptr().type() == real)) {
+    const auto real = [](const QVariant::Private &d) { return holdsType(d, QMetaType::Double); };
+    if (real(b) && real(a) && real(r) && (!relative || real(reference.data_ptr()))) {
         r.set(k.add(b.get<double>(), a.get<double>(), read(0.0)));
         return;
     }
     switch (b.typeId()) {
     case QMetaType::QVector2D: {
-        const auto b = qvariant_cast<QVector2D>(base);
-        const auto a = qvariant_cast<QVector2D>(additive);
+        const auto b = valueOf<QVector2D>(base);
+        const auto a = valueOf<QVector2D>(additive);
         const auto r = read(QVector2D());
-        return result.setValue(QVector2D(k.add(b.x(), a.x(), r.x()), k.add(b.y(), a.y(), r.y())));
+        return storeValue(result,
+                          QVector2D(k.add(b.x(), a.x(), r.x()), k.add(b.y(), a.y(), r.y())));
     }
     case QMetaType::QVector3D: {
-        const auto b = qvariant_cast<QVector3D>(base);
-        const auto a = qvariant_cast<QVector3D>(additive);
+        const auto b = valueOf<QVector3D>(base);
+        const auto a = valueOf<QVector3D>(additive);
         const auto r = read(QVector3D());
-        return result.setValue(QVector3D(k.add(b.x(), a.x(), r.x()), k.add(b.y(), a.y(), r.y()),
-                                         k.add(b.z(), a.z(), r.z())));
+        return storeValue(result,
+                          QVector3D(k.add(b.x(), a.x(), r.x()), k.add(b.y(), a.y(), r.y()),
+                                    k.add(b.z(), a.z(), r.z())));
     }
     case QMetaType::QVector4D: {
-        const auto b = qvariant_cast<QVector4D>(base);
-        const auto a = qvariant_cast<QVector4D>(additive);
+        const auto b = valueOf<QVector4D>(base);
+        const auto a = valueOf<QVector4D>(additive);
         const auto r = read(QVector4D());
-        return result.setValue(QVector4D(k.add(b.x(), a.x(), r.x()), k.add(b.y(), a.y(), r.y()),
-                                         k.add(b.z(), a.z(), r.z()), k.add(b.w(), a.w(), r.w())));
+        return storeValue(result,
+                          QVector4D(k.add(b.x(), a.x(), r.x()), k.add(b.y(), a.y(), r.y()),
+                                    k.add(b.z(), a.z(), r.z()), k.add(b.w(), a.w(), r.w())));
     }
     case QMetaType::QQuaternion: {
-        const auto r = qvariant_cast<QQuaternion>(reference);
-        return result.setValue(addQuaternion(qvariant_cast<QQuaternion>(base),
-                                             qvariant_cast<QQuaternion>(additive),
-                                             relative ? &r : nullptr, k));
+        const auto r = valueOf<QQuaternion>(reference);
+        return storeValue(result,
+                          addQuaternion(valueOf<QQuaternion>(base), valueOf<QQuaternion>(additive),
+                                        relative ? &r : nullptr, k));
     }
     case QMetaType::QColor:
-        return result.setValue(addColor(qvariant_cast<QColor>(base),
-                                        qvariant_cast<QColor>(additive), read(QColor(0, 0, 0, 0)),
-                                        k));
+        return storeValue(result,
+                          addColor(valueOf<QColor>(base), valueOf<QColor>(additive),
+                                   read(QColor(0, 0, 0, 0)), k));
     case QMetaType::Int:
-        return result.setValue(k.add(float(toInt(base)), float(toInt(additive)), float(read(0))));
+        return storeValue(result,
+                          k.add(float(toInt(base)), float(toInt(additive)), float(read(0))));
     case QMetaType::Double:
-        return result.setValue(k.add(toDouble(base), toDouble(additive), read(0.0)));
+        return storeValue(result, k.add(toDouble(base), toDouble(additive), read(0.0)));
     case QMetaType::QRect:
-        return result.setValue(addRect(qvariant_cast<QRect>(base), qvariant_cast<QRect>(additive),
-                                       read(QRect(0, 0, 0, 0)), k));
+        return storeValue(
+            result,
+            addRect(valueOf<QRect>(base), valueOf<QRect>(additive), read(QRect(0, 0, 0, 0)), k));
     case QMetaType::QRectF:
-        return result.setValue(addRectF(qvariant_cast<QRectF>(base),
-                                        qvariant_cast<QRectF>(additive), read(QRectF()), k));
+        return storeValue(
+            result, addRectF(valueOf<QRectF>(base), valueOf<QRectF>(additive), read(QRectF()), k));
     case QMetaType::Float:
-        return result.setValue(k.add(toFloat(base), toFloat(additive), read(0.0f)));
+        return storeValue(result, k.add(toFloat(base), toFloat(additive), read(0.0f)));
     default:
         if (&result != &base)
             result = base;

@@ -24,6 +24,17 @@ inline bool holdsType(const QVariant::Private &d, int typeId)
     return type && type->typeId.loadRelaxed() == typeId;
 }
 
+// Sets value to result, in result's own storage where it already holds the type unshared: a
+// variant made and dropped for every property of every frame would cost more than the blend.
+template<typename T> Q_ALWAYS_INLINE void storeValue(QVariant &result, const T &value)
+{
+    QVariant::Private &stored = result.data_ptr();
+    if (holdsType(stored, qMetaTypeId<T>()) && !stored.is_shared)
+        stored.set(value);
+    else
+        result.setValue(value);
+}
+
 QVariant blendValues(const QVariant &first, const QVariant &second, qreal weight);
 // The same blend, written into result; result may be first or second.
 void blendValuesInto(QVariant &result, const QVariant &first, const QVariant &second, qreal weight);

@@ -75,20 +75,10 @@ QColor interpolated(const QKeyframeEvaluator::Channels &from,
                   qBound(0, _q_interpolate(from[3], to[3], progress), 255));
 }
 
-// Stores in value's own storage where it can, sparing a variant for every value.
-template<typename T> void store(QVariant *value, const T &result)
-{
-    QVariant::Private &stored = value->data_ptr();
-    if (holdsType(stored, qMetaTypeId<T>()) && !stored.is_shared)
-        stored.set(result);
-    else
-        value->setValue(result);
-}
-
 template<typename T>
 void storeInterpolated(QVariant *value, const QVariant &from, const QVariant &to, qreal progress)
 {
-    store(value, _q_interpolate(from.data_ptr().get<T>(), to.data_ptr().get<T>(), progress));
+    storeValue(*value, _q_interpolate(from.data_ptr().get<T>(), to.data_ptr().get<T>(), progress));
 }
 
 } // namespace
@@ -104,7 +94,7 @@ bool QKeyframeEvaluator::interpolateInto(QVariant *value, const Keyframe &before
         storeInterpolated<double>(value, from, to, progress);
         return true;
     case QMetaType::QColor:
-        store(value, interpolated(before.channels, after.channels, progress));
+        storeValue(*value, interpolated(before.channels, after.channels, progress));
         return true;
     case QMetaType::QVector2D:
         storeInterpolated<QVector2D>(value, from, to, progress);
@@ -161,8 +151,8 @@ void QKeyframeEvaluator::evaluate(qreal frame, QVariant *value)
         *value = interpolator(before.converted.constData(), after.converted.constData(), progress);
 }
 
-// Appending a keyframe emits nothing, so the list is compared on every call.
-bool QKeyframeEvaluator::keyframesUnchanged()
+// The list read through its functions, where the group's own list is not readable.
+bool QKeyframeEvaluator::listedKeyframesUnchanged()
 {
     const qsizetype count = m_list.count(&m_list);
     if (count != m_listed.size())
@@ -215,6 +205,11 @@ void QKeyframeEvaluator::watchKeyframes()
             connect(keyframe, &QQuickKeyframe::easingCurveChanged, this, changed));
         m_keyframeWatches.append(connect(keyframe, &QQuickKeyframe::valueChanged, this, changed));
     }
+    // Read as a list only once the functions showed the same keyframes through it.
+    const auto *own = static_cast<const QList<QQuickKeyframe *> *>(m_list.data);
+    m_groupList = own && *own == m_listed ? own : nullptr;
+    if (m_groupList)
+        m_listed = *own;
 }
 
 namespace {

@@ -57,7 +57,18 @@ private:
         Channels channels {}; // a converted colour's red, green, blue and alpha, as Qt reads them
     };
 
-    bool keyframesUnchanged();
+    // Appending a keyframe emits nothing, so the list is compared on every call. Where the
+    // list property's data is the group's own QList of keyframes (as in Qt Quick Timeline 6.4),
+    // the copy kept here shares its buffer, and every change the group makes detaches the
+    // group's list from it: one comparison of buffers and sizes tells.
+    bool keyframesUnchanged()
+    {
+        if (!m_groupList)
+            return listedKeyframesUnchanged();
+        return m_groupList->size() == m_listed.size()
+            && (m_listed.isEmpty() || m_groupList->constData() == m_listed.constData());
+    }
+    bool listedKeyframesUnchanged();
     void rebuild();
     void watchKeyframes();
     bool readKeyframes();
@@ -67,6 +78,7 @@ private:
     QQuickKeyframeGroup *m_group;
     QQmlListProperty<QQuickKeyframe> m_list; // the group's keyframes, read through their functions
     QList<QQuickKeyframe *> m_listed; // the group's keyframe list as last seen
+    const QList<QQuickKeyframe *> *m_groupList = nullptr; // the group's own, where readable
     QList<Keyframe> m_keyframes; // sorted by frame; empty while the group is asked instead
     QList<QMetaObject::Connection> m_keyframeWatches;
     int m_userType = -1; // the type the group evaluates for, -1 until known
