@@ -49,7 +49,7 @@ public:
                                          QString *error);
 };
 
-// The character's scenes (direct and tree only); they need the converted character's module.
+// The character's scenes (direct, tree and once); they need the converted character's module.
 std::unique_ptr<Scene> createCharacterScene(QQmlEngine &engine, const SceneSetup &setup,
                                             QString *error);
 

@@ -129,7 +129,7 @@ void QBlendTreeNode::storageChanged(quint64 layout)
 }
 
 // For a node whose layout is known, which keeps the entries valid until its storage changes.
-const std::vector<QFrameSlots::Slot> &QBlendTreeNode::frameSlots() const
+const std::vector<const QVariant *> &QBlendTreeNode::frameSlots() const
 {
     if (!m_slotsValid) {
         m_slots = QFrameSlots::slotsOf(m_frameData);

@@ -17,9 +17,6 @@
 #include <vector>
 
 class QPropertyMask;
-namespace QFrameSlots {
-struct Slot;
-}
 namespace QPropertyWriter {
 struct Write;
 }
@@ -120,8 +117,9 @@ private:
     bool planWrites(const QHash<QQmlProperty, QVariant> &frameData, FrameIterator *writes) const;
     void makeWritePlan(const QHash<QQmlProperty, QVariant> &frameData);
     void notifyConsumers();
+    void scheduleOutput();
     void storageChanged(quint64 layout);
-    const std::vector<QFrameSlots::Slot> &frameSlots() const;
+    const std::vector<const QVariant *> &frameSlots() const;
     bool mixesInPlace(const QBlendTreeNode *first, const QBlendTreeNode *second);
     QList<QPropertyWriter::Write> plannedWrites(const QHash<QQmlProperty, QVariant> &frameData);
 
@@ -139,7 +137,7 @@ private:
     // knows each time its table's storage changes, and the entries found in it stay valid
     // until then.
     quint64 m_layout = 0;
-    mutable std::vector<QFrameSlots::Slot> m_slots;
+    mutable std::vector<const QVariant *> m_slots;
     mutable bool m_slotsValid = false;
     QList<QPropertyWriter::Write> m_writes; // the entries in the order of the writes
     bool m_writesValid = false;
@@ -147,7 +145,6 @@ private:
     quint64 m_comparedFirst = 0;
     quint64 m_comparedSecond = 0;
     bool m_aligned = false;
-    void scheduleOutput();
 
     bool m_writeOncePerFrame = false;
     bool m_outputPending = false;

@@ -14,8 +14,6 @@
 
 #include <QtCore/qvariant.h>
 
-// Blends two values of one property by a weight strictly between 0 and 1; the first value's
-// type chooses the rule. Returns an invalid QVariant for a type without a rule.
 // Whether a variant holds the built-in type typeId. Comparing meta types compares ids once
 // their interfaces differ, as they do between libraries, so one load is cheaper.
 inline bool holdsType(const QVariant::Private &d, int typeId)
@@ -35,6 +33,8 @@ template<typename T> Q_ALWAYS_INLINE void storeValue(QVariant &result, const T &
         result.setValue(value);
 }
 
+// Blends two values of one property by a weight strictly between 0 and 1; the first value's
+// type chooses the rule. Returns an invalid QVariant for a type without a rule.
 QVariant blendValues(const QVariant &first, const QVariant &second, qreal weight);
 // The same blend, written into result; result may be first or second.
 void blendValuesInto(QVariant &result, const QVariant &first, const QVariant &second, qreal weight);

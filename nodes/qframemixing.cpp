@@ -172,15 +172,14 @@ void blendSlots(const QFrameSlots::Slots &result, const QFrameSlots::Slots &firs
                 const QFrameSlots::Slots &second, qreal weight)
 {
     for (size_t i = 0, count = result.size(); i < count; ++i)
-        mix(*const_cast<QVariant *>(result[i].value), *first[i].value, *second[i].value, weight);
+        mix(*const_cast<QVariant *>(result[i]), *first[i], *second[i], weight);
 }
 
 void addSlots(const QFrameSlots::Slots &result, const QFrameSlots::Slots &base,
               const QFrameSlots::Slots &additive, qreal weight)
 {
     for (size_t i = 0, count = result.size(); i < count; ++i)
-        layer(*const_cast<QVariant *>(result[i].value), *base[i].value, *additive[i].value, nullptr,
-              weight);
+        layer(*const_cast<QVariant *>(result[i]), *base[i], *additive[i], nullptr, weight);
 }
 
 bool blend(FrameData &result, const FrameData &first, const FrameData &second, qreal weight,

@@ -36,7 +36,7 @@ bool blend(FrameData &result, const FrameData &first, const FrameData &second, q
            const QPropertyMask *mask = nullptr);
 
 // The per-frame path of blend() without a mask, for tables that hold the same keys in the same
-// order, given by their entries: each value of result (which may be first, and whose storage
+// order, given by where their values stand: each value of result (which may be first, and whose storage
 // is its holder's alone) becomes the blend of first's and second's in the same slot.
 void blendSlots(const QFrameSlots::Slots &result, const QFrameSlots::Slots &first,
                 const QFrameSlots::Slots &second, qreal weight);

@@ -49,23 +49,17 @@ inline bool isNull(const QVariant &value)
     return false;
 }
 
-// One entry of a table, where the table's storage holds it.
-struct Slot
-{
-    const QQmlProperty *key;
-    const QVariant *value;
-};
-using Slots = std::vector<Slot>;
+// The values of a table in its own order, where the table's storage holds them. They stay
+// there while the storage is neither replaced, detached nor given keys or rid of them.
+using Slots = std::vector<const QVariant *>;
 
-// The entries of a table in its own order. They stay where they are while the table's storage
-// is neither replaced, detached nor given keys or rid of them.
 inline Slots slotsOf(const QHash<QQmlProperty, QVariant> &table)
 {
-    Slots entries;
-    entries.reserve(size_t(table.size()));
+    Slots values;
+    values.reserve(size_t(table.size()));
     for (auto it = table.cbegin(), end = table.cend(); it != end; ++it)
-        entries.push_back({ &it.key(), &it.value() });
-    return entries;
+        values.push_back(&it.value());
+    return values;
 }
 
 } // namespace QFrameSlots

@@ -25,11 +25,13 @@ inline bool render(const QString &program, const QString &file, QImage *sheet)
 }
 
 // A sheet is a grid of cells below a row of labels and beside a column of labels.
-inline QImage cell(const QImage &sheet, QSize labels, QSize cellSize, int row, int column)
+// rowHeight is the distance between rows where a caption below each cell adds to it.
+inline QImage cell(const QImage &sheet, QSize labels, QSize cellSize, int row, int column,
+                   int rowHeight = 0)
 {
     return sheet.copy(labels.width() + column * cellSize.width(),
-                      labels.height() + row * cellSize.height(), cellSize.width(),
-                      cellSize.height());
+                      labels.height() + row * (rowHeight ? rowHeight : cellSize.height()),
+                      cellSize.width(), cellSize.height());
 }
 
 inline int differingPixels(const QImage &a, const QImage &b)

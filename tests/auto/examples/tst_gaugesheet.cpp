@@ -24,9 +24,9 @@ private Q_SLOTS:
 private:
     QImage cell(int row, int column) const
     {
-        return m_sheet.copy(ContactSheet::LabelWidth + column * ContactSheet::CellWidth,
-                            ContactSheet::LabelHeight + row * ContactSheet::RowHeight,
-                            ContactSheet::CellWidth, ContactSheet::CellHeight);
+        return SheetImages::cell(m_sheet, { ContactSheet::LabelWidth, ContactSheet::LabelHeight },
+                                 { ContactSheet::CellWidth, ContactSheet::CellHeight }, row, column,
+                                 ContactSheet::RowHeight);
     }
     int row(int from, int to, int clicks) const
     {
