@@ -25,8 +25,10 @@
 // Per-frame cost of a blend tree against what an application would do instead: one Timeline
 // applying itself (direct), hand-written blend bindings (hand), and the least work that a
 // two-leaf tree must do (floor), and what a blend space over four leaves with two in the mix
-// costs against the two-leaf tree (space). Wall time per frame is the median of repetitions;
-// instructions per frame come from callgrind, counting only the frame loop.
+// costs against the two-leaf tree (space), as do two footsteps marked on each leaf (marked), and
+// a moving 2D space over 64 leaves against one over 4 (plane64, plane4). Wall time per frame is
+// the median of repetitions; instructions per frame come from callgrind, counting only the frame
+// loop.
 
 namespace {
 
@@ -213,8 +215,15 @@ int main(int argc, char *argv[])
             for (Approach approach :
                  { Approach::Direct, Approach::Hand, Approach::Tree, Approach::DeepTree,
                    Approach::Floor, Approach::Layer, Approach::Space, Approach::Selector,
-                   Approach::FadingSelector, Approach::Once })
+                   Approach::FadingSelector, Approach::Once, Approach::Marked, Approach::Shot })
                 setups.append({ approach, types, count });
+            // The planes' ratio is the node's own cost, which the number of properties does not
+            // change; sixty-four timelines of more properties take minutes to create under
+            // callgrind.
+            if (count == 16) {
+                for (Approach approach : { Approach::Plane4, Approach::Plane64 })
+                    setups.append({ approach, types, count });
+            }
         }
     }
     // The character's eleven joint rotations and its hips' position, when it was converted.
@@ -222,6 +231,10 @@ int main(int argc, char *argv[])
         for (Approach approach : { Approach::Direct, Approach::Tree, Approach::Once })
             setups.append({ approach, Types::Character, 12 });
     }
+    // The walker example's seven animated properties, drawn each frame, with and without the
+    // inspector over it.
+    for (Approach approach : { Approach::Tree, Approach::Inspected })
+        setups.append({ approach, Types::Walker, 7 });
 
     QQmlEngine engine;
     bool ok = true;
@@ -248,8 +261,8 @@ int main(int argc, char *argv[])
     const bool counted = !valgrind.isEmpty();
     std::printf("\nRatios of the two-leaf tree, by %s:\n\n"
                 "| types | N | tree/direct | tree/hand | tree/floor | per property, N / 256 "
-                "| once/direct | once/hand | space/tree |\n"
-                "|---|---:|---:|---:|---:|---:|---:|---:|---:|\n",
+                "| once/direct | once/hand | space/tree | marked/tree | shot/tree |\n"
+                "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n",
                 counted ? "instructions" : "wall time");
     for (const char *types : { "real", "mix" }) {
         for (int count : { 16, 256, 2048 }) {
@@ -258,14 +271,17 @@ int main(int argc, char *argv[])
                     = results.value(QStringLiteral("%1:%2:%3").arg(approach, types).arg(n));
                 return (counted ? result.instructions : result.nanoseconds) / n;
             };
-            std::printf("| %s | %d | %s | %s | %s | %s | %s | %s | %s |\n", types, count,
+            std::printf("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", types,
+                        count,
                         qPrintable(ratio(value("tree", count), value("direct", count))),
                         qPrintable(ratio(value("tree", count), value("hand", count))),
                         qPrintable(ratio(value("tree", count), value("floor", count))),
                         qPrintable(ratio(value("tree", count), value("tree", 256))),
                         qPrintable(ratio(value("once", count), value("direct", count))),
                         qPrintable(ratio(value("once", count), value("hand", count))),
-                        qPrintable(ratio(value("space", count), value("tree", count))));
+                        qPrintable(ratio(value("space", count), value("tree", count))),
+                        qPrintable(ratio(value("marked", count), value("tree", count))),
+                        qPrintable(ratio(value("shot", count), value("tree", count))));
         }
     }
     std::printf("\nAn additive layer (a third leaf added over the two-leaf tree), by %s:\n\n"
@@ -284,6 +300,26 @@ int main(int argc, char *argv[])
                         value("layer") - value("tree"), counted ? "" : " ns");
         }
     }
+    std::printf("\nA 2D blend space with its value moving, over 64 leaves against 4, by %s:\n\n"
+                "| types | N | plane64/plane4 |\n"
+                "|---|---:|---:|\n",
+                counted ? "instructions" : "wall time");
+    for (const char *types : { "real", "mix" }) {
+        const auto value = [&](const char *approach) {
+            const Result &result = results.value(QStringLiteral("%1:%2:16").arg(approach, types));
+            return counted ? result.instructions : result.nanoseconds;
+        };
+        std::printf("| %s | 16 | %s |\n", types,
+                    qPrintable(ratio(value("plane64"), value("plane4"))));
+    }
+    const auto walker = [&](const char *approach) {
+        const Result &result = results.value(QStringLiteral("%1:walker:7").arg(approach));
+        return counted ? result.instructions : result.nanoseconds;
+    };
+    std::printf("\nThe walker drawn offscreen, by %s per frame: %.0f with the inspector shown, "
+                "%.0f without, inspected/plain %s\n",
+                counted ? "instructions" : "wall time (ns)", walker("inspected"), walker("tree"),
+                qPrintable(ratio(walker("inspected"), walker("tree"))));
     std::printf("\nHeap growth over 10,000 frames of tree:mix:256: %lld bytes, of once:mix:256: "
                 "%lld bytes\n",
                 growth, onceGrowth);

@@ -3,6 +3,7 @@
 
 #include "scenes.h"
 
+#include <qblendspace2dnode.h>
 #include <qblendspacenode.h>
 #include <qselectornode.h>
 #include <qtimelineanimationnode.h>
@@ -29,8 +30,9 @@ namespace {
 constexpr int PropertiesPerTarget = 16;
 
 const char *const approachNames[]
-    = { "direct", "hand", "tree", "tree4", "floor", "layer", "space", "select3", "fade3", "once" };
-const char *const typeNames[] = { "real", "mix", "character" };
+    = { "direct", "hand",  "tree", "tree4",  "floor", "layer",  "space",     "select3",
+        "fade3",  "once",  "marked", "shot", "plane4", "plane64", "inspected" };
+const char *const typeNames[] = { "real", "mix", "character", "walker" };
 
 QString typeOf(Types types, int index)
 {
@@ -130,10 +132,33 @@ int timelineCount(Approach approach)
     case Approach::Layer:
     case Approach::Selector:
     case Approach::FadingSelector:
+    case Approach::Shot:
         return 3;
+    case Approach::Plane4:
+        return 4;
+    case Approach::Plane64:
+        return 64;
     default:
         return 2;
     }
+}
+
+// A synchronizing 2D space over the leaves, on a square grid of side one whose points are
+// moved off the grid a little, so that no four lie on one circle.
+QString planeSpace(int leaves)
+{
+    const int side = int(std::lround(std::sqrt(leaves)));
+    QStringList sources;
+    QStringList positions;
+    for (int number = 0; number < leaves; ++number) {
+        const qreal x = (number % side + 0.2 * std::sin(number * 1.7)) / (side - 1);
+        const qreal y = (number / side + 0.2 * std::cos(number * 2.3)) / (side - 1);
+        sources.append(QStringLiteral("leaf%1").arg(number));
+        positions.append(QStringLiteral("Qt.point(%1, %2)").arg(x, 0, 'g', 17).arg(y, 0, 'g', 17));
+    }
+    return QStringLiteral("    BlendSpace2DNode { sources: [%1]; positions: [%2]; "
+                          "value: Qt.point(0.5, 0.5); synchronizing: true; outputEnabled: true }\n")
+        .arg(sources.join(QStringLiteral(", ")), positions.join(QStringLiteral(", ")));
 }
 
 QString document(const SceneSetup &setup)
@@ -154,28 +179,39 @@ QString document(const SceneSetup &setup)
     case Approach::Floor:
     case Approach::Tree:
     case Approach::Once:
+    case Approach::Marked:
+    case Approach::Shot:
     case Approach::DeepTree:
     case Approach::Layer:
     case Approach::Space:
     case Approach::Selector:
-    case Approach::FadingSelector: {
+    case Approach::FadingSelector:
+    case Approach::Plane4:
+    case Approach::Plane64: {
         const int leaves = timelineCount(setup.approach);
         text += targets(setup, QStringLiteral("t"));
         for (int number = 0; number < leaves; ++number)
             text += timeline(setup, number, QStringLiteral("t"), false);
         if (setup.approach == Approach::Floor)
             break;
+        const QString markers = setup.approach == Approach::Marked
+            ? QStringLiteral("\n        FrameMarker { name: \"step\"; frame: 25 }"
+                             "\n        FrameMarker { name: \"step\"; frame: 75 }\n    ")
+            : QString();
         for (int number = 0; number < leaves; ++number) {
             text += QStringLiteral(
                         "    TimelineAnimation { id: an%1; from: 0; to: 100; duration: 1000 }\n"
                         "    TimelineAnimationNode { id: leaf%1; objectName: \"leaf%1\"; "
-                        "timeline: tl%1; animation: an%1 }\n")
-                        .arg(number);
+                        "timeline: tl%1; animation: an%1 %2}\n")
+                        .arg(number)
+                        .arg(markers);
         }
         if (setup.approach == Approach::Space) {
             // The first two points in the mix, half and half, as in the two-leaf tree.
             text += QStringLiteral("    BlendSpaceNode { sources: [leaf0, leaf1, leaf2, leaf3]; "
                                    "positions: [0, 1, 2, 3]; value: 0.5; outputEnabled: true }\n");
+        } else if (setup.approach == Approach::Plane4 || setup.approach == Approach::Plane64) {
+            text += planeSpace(leaves);
         } else if (setup.approach == Approach::Selector
                    || setup.approach == Approach::FadingSelector) {
             text += QStringLiteral("    SelectorNode { sources: [leaf0, leaf1, leaf2]; "
@@ -184,6 +220,11 @@ QString document(const SceneSetup &setup)
             text += QStringLiteral("    BlendAnimationNode { source1: leaf0; source2: leaf1; "
                                    "weight: 0.5; outputEnabled: true; writeOncePerFrame: %1 }\n")
                         .arg(setup.approach == Approach::Once ? "true" : "false");
+        } else if (setup.approach == Approach::Shot) {
+            text += QStringLiteral(
+                "    BlendAnimationNode { id: low; source1: leaf0; source2: leaf1; weight: 0.5 }\n"
+                "    OneShotNode { base: low; shot: leaf2; fadeIn: 100; fadeOut: 100; "
+                "outputEnabled: true }\n");
         } else if (leaves == 3) {
             text += QStringLiteral(
                 "    BlendAnimationNode { id: low; source1: leaf0; source2: leaf1; weight: 0.5 }\n"
@@ -198,6 +239,8 @@ QString document(const SceneSetup &setup)
         }
         break;
     }
+    case Approach::Inspected: // the walker's own document
+        break;
     }
     return text + QStringLiteral("}\n");
 }
@@ -363,21 +406,6 @@ public:
     }
 };
 
-// Qt's animation clock, advanced by one 16 ms frame at each frame of the scene.
-class FrameClock : public QAnimationDriver
-{
-public:
-    void step()
-    {
-        m_elapsed += 16;
-        advance();
-    }
-    qint64 elapsed() const override { return m_elapsed; }
-
-private:
-    qint64 m_elapsed = 0;
-};
-
 // A selector over three leaves, at rest on the first or in the middle of a crossfade that an
 // interruption spread over all three: each frame samples the leaves and, while fading, ticks
 // the crossfade's clock.
@@ -441,6 +469,61 @@ private:
     QBlendSpaceNode *m_space;
 };
 
+// Each frame plays the leaves from the frame before, as a synchronizing space drives them, so
+// a marker is reached whenever a frame passes it.
+class MarkedScene : public TreeScene
+{
+public:
+    using TreeScene::TreeScene;
+    void frame(qreal frame) override
+    {
+        for (QTimelineAnimationNode *leaf : m_leaves) {
+            leaf->driveFrame(frame, 0);
+            leaf->reachDrivenMarkers();
+        }
+    }
+};
+
+// A 2D space whose value circles inside the hull by a small step each frame, across the
+// triangles' edges; the frame is its phase, so the space drives the leaves in the mix.
+class PlaneScene : public QmlScene
+{
+public:
+    PlaneScene(std::unique_ptr<QObject> root, const SceneSetup &setup)
+        : QmlScene(std::move(root), setup), m_space(m_root->findChild<QBlendSpace2DNode *>())
+    {
+        // Once around the circle, so that each leaf on the way has sampled and each pair of
+        // tables in the mix was compared once: the first use of each costs more than a frame.
+        for (int tick = 0; tick < Circle; ++tick)
+            frame(50);
+    }
+
+    void frame(qreal frame) override
+    {
+        const qreal angle = 2 * M_PI * (++m_tick % Circle) / Circle;
+        m_space->setValue(QPointF(0.5 + 0.3 * std::cos(angle), 0.5 + 0.3 * std::sin(angle)));
+        m_space->setPhase(frame / 100);
+    }
+    QList<qreal> shares() const override { return m_space->weights(); }
+
+private:
+    static constexpr int Circle = 126;
+    QBlendSpace2DNode *m_space;
+    int m_tick = 0;
+};
+
+// The two-leaf tree under a one-shot at rest: a frame drives the tree's two leaves, and the
+// shot's leaf stands.
+class ShotScene : public TreeScene
+{
+public:
+    ShotScene(std::unique_ptr<QObject> root, const SceneSetup &setup)
+        : TreeScene(std::move(root), setup)
+    {
+        m_leaves.resize(2);
+    }
+};
+
 // A tree in no window writes once per frame on a posted event, delivered here as an
 // application's event loop would.
 class OnceScene : public TreeScene
@@ -499,6 +582,8 @@ std::unique_ptr<Scene> Scene::create(QQmlEngine &engine, const SceneSetup &setup
 {
     if (setup.types == Types::Character)
         return createCharacterScene(engine, setup, error);
+    if (setup.types == Types::Walker)
+        return createWalkerScene(engine, setup, error);
     QQmlComponent component(&engine);
     component.setData(document(setup).toUtf8(), QUrl(QStringLiteral("scene.qml")));
     std::unique_ptr<QObject> root(component.create());
@@ -523,6 +608,15 @@ std::unique_ptr<Scene> Scene::create(QQmlEngine &engine, const SceneSetup &setup
         return std::make_unique<SelectorScene>(std::move(root), setup);
     case Approach::Once:
         return std::make_unique<OnceScene>(std::move(root), setup);
+    case Approach::Marked:
+        return std::make_unique<MarkedScene>(std::move(root), setup);
+    case Approach::Shot:
+        return std::make_unique<ShotScene>(std::move(root), setup);
+    case Approach::Plane4:
+    case Approach::Plane64:
+        return std::make_unique<PlaneScene>(std::move(root), setup);
+    case Approach::Inspected:
+        break;
     }
     return nullptr;
 }

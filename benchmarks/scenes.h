@@ -4,14 +4,33 @@
 #ifndef SCENES_H
 #define SCENES_H
 
+#include <QtCore/qabstractanimation.h>
 #include <QtCore/qstring.h>
 
 #include <memory>
 
 class QQmlEngine;
 
+// Qt's animation clock, advanced by one 16 ms frame at each frame of a scene.
+class FrameClock : public QAnimationDriver
+{
+public:
+    void step()
+    {
+        m_elapsed += 16;
+        advance();
+    }
+    qint64 elapsed() const override { return m_elapsed; }
+
+private:
+    qint64 m_elapsed = 0;
+};
+
 // One way of animating N properties, driven frame by frame from C++.
-// Once is the two-leaf tree whose output node writes once per frame.
+// Once is the two-leaf tree whose output node writes once per frame; Marked is the two-leaf
+// tree with two footsteps marked on each leaf, played from frame to frame; Shot is the two-leaf
+// tree under a OneShotNode at rest, whose shot is a third leaf; Plane4 and Plane64
+// are 2D blend spaces over 4 and 64 leaves with a moving value.
 enum class Approach {
     Direct,
     Hand,
@@ -22,10 +41,16 @@ enum class Approach {
     Space,
     Selector,
     FadingSelector,
-    Once
+    Once,
+    Marked,
+    Shot,
+    Plane4,
+    Plane64,
+    Inspected
 };
 // Character: the converted 3D character's joints, count being its number of joint properties.
-enum class Types { Real, Mixed, Character };
+// Walker: the walker example in a window, count being its number of animated properties.
+enum class Types { Real, Mixed, Character, Walker };
 
 struct SceneSetup
 {
@@ -52,5 +77,9 @@ public:
 // The character's scenes (direct, tree and once); they need the converted character's module.
 std::unique_ptr<Scene> createCharacterScene(QQmlEngine &engine, const SceneSetup &setup,
                                             QString *error);
+// The walker example rendered offscreen, with its blend tree inspector shown (inspected) or
+// not (tree).
+std::unique_ptr<Scene> createWalkerScene(QQmlEngine &engine, const SceneSetup &setup,
+                                         QString *error);
 
 #endif // SCENES_H

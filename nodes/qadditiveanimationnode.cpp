@@ -66,6 +66,8 @@
 QAdditiveAnimationNode::QAdditiveAnimationNode(QObject *parent)
     : QBlendTreeNode(parent)
 {
+    connect(this, &QAdditiveAnimationNode::weightChanged, this,
+            &QAdditiveAnimationNode::sharesChanged);
 }
 
 QBlendTreeNode *QAdditiveAnimationNode::base() const
@@ -154,6 +156,13 @@ void QAdditiveAnimationNode::inputDestroyed(QBlendTreeNode *input)
         Q_EMIT additiveChanged();
     if (replaceInput(m_reference, m_reference == input ? nullptr : m_reference, QString()))
         Q_EMIT referenceChanged();
+}
+
+// The base is shown whole; the reference only measures the change.
+qreal QAdditiveAnimationNode::inputShare(const QBlendTreeNode *input) const
+{
+    const qreal added = m_weight > 0 ? m_weight : 0;
+    return (input == m_base ? 1 : 0) + (input == m_additive ? added : 0);
 }
 
 void QAdditiveAnimationNode::update()

@@ -45,6 +45,7 @@ Q_SIGNALS:
 protected:
     void inputFrameDataChanged(QBlendTreeNode *input) override;
     void inputDestroyed(QBlendTreeNode *input) override;
+    qreal inputShare(const QBlendTreeNode *input) const override;
 
 private:
     void update();

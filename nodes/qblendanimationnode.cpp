@@ -56,6 +56,7 @@
 QBlendAnimationNode::QBlendAnimationNode(QObject *parent)
     : QBlendTreeNode(parent)
 {
+    connect(this, &QBlendAnimationNode::weightChanged, this, &QBlendAnimationNode::sharesChanged);
     connect(this, &QBlendAnimationNode::weightChanged, this,
             &QBlendAnimationNode::handleInputFrameDataChanged);
 }
@@ -132,17 +133,17 @@ void QBlendAnimationNode::mixPostponed()
     handleInputFrameDataChanged();
 }
 
+// The weight as the mixing uses it; one that is not a number counts as 0.
+qreal QBlendAnimationNode::inputShare(const QBlendTreeNode *input) const
+{
+    const qreal second = m_weight >= 1 ? 1 : m_weight > 0 ? m_weight : 0;
+    return (input == m_source1 ? 1 - second : 0) + (input == m_source2 ? second : 0);
+}
+
 void QBlendAnimationNode::handleInputFrameDataChanged()
 {
     if (postponesMixing())
         return;
-    if (m_weight <= 0)
-        takeFrameData(m_source1);
-    else if (m_weight >= 1 && m_mask)
-        takeFrameData(m_source1, m_source2, m_mask);
-    else if (m_weight >= 1)
-        takeFrameData(m_source2);
-    else
-        blendFrameData(m_source1, m_source2, m_weight, m_mask);
+    mixFrameData(m_source1, m_source2, m_weight, m_mask);
     Q_EMIT frameDataChanged();
 }

@@ -44,6 +44,7 @@ protected:
     void inputFrameDataChanged(QBlendTreeNode *input) override;
     void inputDestroyed(QBlendTreeNode *input) override;
     void mixPostponed() override;
+    qreal inputShare(const QBlendTreeNode *input) const override;
 
 private:
     QBlendTreeNode *m_source1 = nullptr;

@@ -2,10 +2,12 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "qblendtreenode.h"
+#include "engine/qqtaccess_p.h"
 #include "qframemixing_p.h"
 #include "qframeslots_p.h"
+#include "qmorvanelogging_p.h"
+#include "qnodedescription_p.h"
 #include "qoutputscheduler_p.h"
-#include "qpropertywriter_p.h"
 
 #include <QtCore/qpointer.h>
 #include <QtCore/qlist.h>
@@ -13,9 +15,9 @@
 #include <QtCore/qthread.h>
 #include <QtCore/qvarlengtharray.h>
 #include <QtQml/qqmlinfo.h>
-#include <QtQml/private/qqmlproperty_p.h>
 
 #include <atomic>
+#include <cmath>
 
 /*!
     \qmltype BlendTreeNode
@@ -85,6 +87,9 @@ thread_local QList<Notification> t_notifications;
 
 QBlendTreeNode::~QBlendTreeNode()
 {
+    unwatchWeight();
+    sharesChanged();
+    qCDebug(lcTree).noquote() << "node" << QNodeDescription::name(this) << "destroyed";
     // A queued notification from this node is dropped; t_depth is checked first because the
     // list itself may be gone when a node is destroyed at the thread's exit.
     if (t_depth > 0) {
@@ -100,11 +105,13 @@ QBlendTreeNode::~QBlendTreeNode()
         QBlendTreeNode *const address = consumer.data();
         consumer->inputDestroyed(this);
         if (consumer)
-            consumer->m_inputs.removeAll(this);
+            consumer->m_inputs.remove(this);
         m_consumers.removeAll(address);
     }
-    for (QBlendTreeNode *input : std::as_const(m_inputs))
-        input->m_consumers.removeOne(this);
+    for (auto it = m_inputs.cbegin(), end = m_inputs.cend(); it != end; ++it) {
+        for (int record = 0; record < it.value(); ++record)
+            it.key()->m_consumers.removeOne(this);
+    }
 }
 
 QHash<QQmlProperty, QVariant> &QBlendTreeNode::frameData()
@@ -138,6 +145,27 @@ const std::vector<const QVariant *> &QBlendTreeNode::frameSlots() const
     return m_slots;
 }
 
+qsizetype QBlendTreeNode::propertyCount() const
+{
+    return m_frameData.size();
+}
+
+bool QBlendTreeNode::hasFrameData() const
+{
+    return m_computed;
+}
+
+bool QBlendTreeNode::hasWarned() const
+{
+    return m_warned;
+}
+
+bool QBlendTreeNode::warns(const QLoggingCategory &category) const
+{
+    m_warned = true;
+    return category.isWarningEnabled();
+}
+
 bool QBlendTreeNode::outputEnabled() const
 {
     return m_outputEnabled;
@@ -148,6 +176,7 @@ void QBlendTreeNode::setOutputEnabled(bool enabled)
     if (m_outputEnabled == enabled)
         return;
     m_outputEnabled = enabled;
+    sharesChanged();
     Q_EMIT outputEnabledChanged();
 }
 
@@ -217,6 +246,40 @@ bool QBlendTreeNode::fuzzyCompare(qreal first, qreal second)
     return first == second;
 }
 
+bool QBlendTreeNode::replaceFinite(qreal &member, qreal value, const char *name) const
+{
+    if (!qIsFinite(value)) {
+        qmlNodeWarning(lcTree, this).nospace() << name << " must be a finite number: ignored";
+        return false;
+    }
+    if (fuzzyCompare(member, value))
+        return false;
+    member = value;
+    return true;
+}
+
+qreal QBlendTreeNode::progressBetween(qreal value, qreal low, qreal high)
+{
+    const qreal span = high - low;
+    if (std::isfinite(span))
+        return (value - low) / span;
+    return (value / 2 - low / 2) / (high / 2 - low / 2);
+}
+
+qreal QBlendTreeNode::placeBetween(qreal progress, qreal low, qreal high)
+{
+    const qreal span = high - low;
+    if (std::isfinite(span))
+        return low + progress * span;
+    return 2 * (low / 2 + progress * (high / 2 - low / 2));
+}
+
+qreal QBlendTreeNode::wrappedShare(qreal share)
+{
+    share -= std::floor(share);
+    return share < 1 ? share : 0;
+}
+
 void QBlendTreeNode::writeOutput()
 {
     if (!m_outputEnabled)
@@ -227,8 +290,9 @@ void QBlendTreeNode::writeOutput()
     if (m_outputDepth > MaxOutputReentry) {
         if (!m_feedbackWarned) {
             m_feedbackWarned = true;
-            qmlWarning(this) << "loop detected: writing the output keeps changing this node's "
-                                "frame data; the new frame data is not written";
+            qmlNodeWarning(lcOutput, this)
+                << "loop detected: writing the output keeps changing this node's "
+                   "frame data; the new frame data is not written";
         }
         return;
     }
@@ -236,18 +300,31 @@ void QBlendTreeNode::writeOutput()
     // again: the local copies keep the walked storage and the list of writes as they are until
     // the pass ends.
     const QHash<QQmlProperty, QVariant> frameData = m_frameData;
-    const QList<QPropertyWriter::Write> writes = plannedWrites(frameData);
+    const QList<QQtAccess::Write> writes = plannedWrites(frameData);
+    if (Q_UNLIKELY(lcOutput().isDebugEnabled()))
+        logWrites(writes);
     const QPointer<QBlendTreeNode> alive(this);
     ++m_outputDepth;
-    for (const QPropertyWriter::Write &write : writes)
-        QPropertyWriter::write(write.target, *write.value);
+    for (const QQtAccess::Write &write : writes)
+        QQtAccess::write(write.target, *write.value);
     if (alive)
         --m_outputDepth;
 }
 
+void QBlendTreeNode::logWrites(const QList<QQtAccess::Write> &writes) const
+{
+    const QString node = QNodeDescription::label(this);
+    for (const QQtAccess::Write &write : writes) {
+        const QQmlProperty &property = *write.target.property;
+        qCDebug(lcOutput).nospace().noquote()
+            << node << " writes " << QNodeDescription::label(property.object()) << "."
+            << property.name() << " = " << *write.value;
+    }
+}
+
 // The per-frame path keeps the list of writes from the last pass: the table's storage and its
 // write order are those it was made for.
-QList<QPropertyWriter::Write>
+QList<QQtAccess::Write>
 QBlendTreeNode::plannedWrites(const QHash<QQmlProperty, QVariant> &frameData)
 {
     if (m_layout && m_writesValid && m_frameOrder.isSharedWith(m_planOrder))
@@ -257,10 +334,10 @@ QBlendTreeNode::plannedWrites(const QHash<QQmlProperty, QVariant> &frameData)
         makeWritePlan(frameData);
         planWrites(frameData, planned.data());
     }
-    QList<QPropertyWriter::Write> writes;
+    QList<QQtAccess::Write> writes;
     writes.reserve(planned.size());
     for (const FrameIterator &it : std::as_const(planned))
-        writes.append({ QPropertyWriter::Target(it.key()), &it.value() });
+        writes.append({ QQtAccess::Target(it.key()), &it.value() });
     m_writes = writes;
     m_writesValid = m_layout != 0;
     return writes;
@@ -275,7 +352,7 @@ bool QBlendTreeNode::planWrites(const QHash<QQmlProperty, QVariant> &frameData,
         return false;
     qsizetype index = 0;
     for (auto it = frameData.cbegin(), end = frameData.cend(); it != end; ++it, ++index) {
-        if (QQmlPropertyPrivate::get(it.key()) != QQmlPropertyPrivate::get(m_planLayout.at(index)))
+        if (!QQtAccess::sharedKey(it.key(), m_planLayout.at(index)))
             return false;
         writes[m_planRank.at(index)] = it;
     }
@@ -312,19 +389,23 @@ void QBlendTreeNode::makeWritePlan(const QHash<QQmlProperty, QVariant> &frameDat
 
 void QBlendTreeNode::notifyConsumers()
 {
+    m_computed = true;
     if (m_consumers.isEmpty())
         return;
     // A consumer may change the tree or delete nodes while it recomputes: the list is copied,
-    // and each consumer is checked before it is told.
-    t_notifications.append({ this, m_consumers, 0 });
-    if (t_depth >= RecursionLimit)
+    // and each consumer is checked before it is told. The thread's state is looked up once: in
+    // a shared library each use of a thread_local is a call.
+    QList<Notification> &notifications = t_notifications;
+    int &depth = t_depth;
+    notifications.append({ this, m_consumers, 0 });
+    if (depth >= RecursionLimit)
         return;
-    const qsizetype bottom = t_notifications.size() - 1;
-    ++t_depth;
-    while (t_notifications.size() > bottom) {
-        Notification &top = t_notifications.last();
+    const qsizetype bottom = notifications.size() - 1;
+    ++depth;
+    while (notifications.size() > bottom) {
+        Notification &top = notifications.last();
         if (!top.input || top.next == top.consumers.size()) {
-            t_notifications.removeLast();
+            notifications.removeLast();
             continue;
         }
         QBlendTreeNode *const input = top.input;
@@ -332,7 +413,7 @@ void QBlendTreeNode::notifyConsumers()
         if (input->m_consumers.contains(consumer))
             consumer->inputFrameDataChanged(input);
     }
-    --t_depth;
+    --depth;
 }
 
 namespace {
@@ -340,6 +421,7 @@ namespace {
 // Whether adding the edge input -> node closes a cycle, that is whether node lies below input.
 // The walk goes down from input and up from node in turns, and stops as soon as either side
 // has nothing left to visit, so adding a node at either end of a long chain costs little.
+// below(node, visit) and above(node, visit) call visit for each node next to node.
 template<typename Below, typename Above>
 bool closesCycle(const QBlendTreeNode *input, const QBlendTreeNode *node, Below below, Above above)
 {
@@ -349,27 +431,24 @@ bool closesCycle(const QBlendTreeNode *input, const QBlendTreeNode *node, Below 
     QSet<const QBlendTreeNode *> seenUp { node };
     if (input == node)
         return true;
-    while (!down.isEmpty() && !up.isEmpty()) {
-        const QBlendTreeNode *lower = down.takeLast();
-        for (const QBlendTreeNode *next : below(lower)) {
-            if (seenUp.contains(next))
-                return true;
-            if (!seenDown.contains(next)) {
-                seenDown.insert(next);
-                down.append(next);
-            }
-        }
-        const QBlendTreeNode *upper = up.takeLast();
-        for (const QBlendTreeNode *next : above(upper)) {
-            if (seenDown.contains(next))
-                return true;
-            if (!seenUp.contains(next)) {
-                seenUp.insert(next);
-                up.append(next);
-            }
-        }
+    bool closed = false;
+    const auto step
+        = [&closed](const QBlendTreeNode *next, QList<const QBlendTreeNode *> &queue,
+                    QSet<const QBlendTreeNode *> &seen, const QSet<const QBlendTreeNode *> &other) {
+              closed = closed || other.contains(next);
+              if (!closed && !seen.contains(next)) {
+                  seen.insert(next);
+                  queue.append(next);
+              }
+          };
+    while (!closed && !down.isEmpty() && !up.isEmpty()) {
+        below(down.takeLast(),
+              [&](const QBlendTreeNode *next) { step(next, down, seenDown, seenUp); });
+        if (closed)
+            break;
+        above(up.takeLast(), [&](const QBlendTreeNode *next) { step(next, up, seenUp, seenDown); });
     }
-    return false;
+    return closed;
 }
 
 } // namespace
@@ -379,19 +458,21 @@ bool QBlendTreeNode::refusesInput(const QBlendTreeNode *input, const QString &na
     if (!input)
         return false;
     if (input->thread() != thread()) {
-        qmlWarning(this).nospace().noquote()
+        qmlNodeWarning(lcTree, this).nospace().noquote()
             << "refusing " << name << ": it lives in another thread than this node";
         return true;
     }
-    const auto below = [](const QBlendTreeNode *node) -> const QList<QBlendTreeNode *> & {
-        return node->m_inputs;
+    const auto below = [](const QBlendTreeNode *node, const auto &visit) {
+        for (auto it = node->m_inputs.keyBegin(), end = node->m_inputs.keyEnd(); it != end; ++it)
+            visit(*it);
     };
-    const auto above = [](const QBlendTreeNode *node) -> const QList<QBlendTreeNode *> & {
-        return node->m_consumers;
+    const auto above = [](const QBlendTreeNode *node, const auto &visit) {
+        for (const QBlendTreeNode *consumer : node->m_consumers)
+            visit(consumer);
     };
     if (!closesCycle(input, this, below, above))
         return false;
-    qmlWarning(this).nospace().noquote()
+    qmlNodeWarning(lcTree, this).nospace().noquote()
         << "refusing " << name << ": the tree would contain a cycle";
     return true;
 }
@@ -400,15 +481,25 @@ void QBlendTreeNode::addInput(QBlendTreeNode *input)
 {
     if (!input)
         return;
-    m_inputs.append(input);
+    ++m_inputs[input];
     input->m_consumers.append(this);
+    sharesChanged();
+    qCDebug(lcTree).noquote() << QNodeDescription::label(this) << "takes input"
+                              << QNodeDescription::label(input);
 }
 
 void QBlendTreeNode::removeInput(QBlendTreeNode *input)
 {
-    if (!input || !m_inputs.removeOne(input))
+    const auto record = input ? m_inputs.find(input) : m_inputs.end();
+    if (record == m_inputs.end())
         return;
+    // Told first, while the input is still below this node.
+    sharesChanged();
+    if (--record.value() == 0)
+        m_inputs.erase(record);
     input->m_consumers.removeOne(this);
+    qCDebug(lcTree).noquote() << QNodeDescription::label(this) << "lets go of input"
+                              << QNodeDescription::label(input);
 }
 
 bool QBlendTreeNode::replaceInput(QBlendTreeNode *&member, QBlendTreeNode *input,
@@ -426,9 +517,18 @@ void QBlendTreeNode::inputFrameDataChanged(QBlendTreeNode *)
 {
 }
 
+bool QBlendTreeNode::cyclePhase(qreal *) const
+{
+    return false;
+}
+
+void QBlendTreeNode::seekCycle(qreal)
+{
+}
+
 void QBlendTreeNode::inputDestroyed(QBlendTreeNode *input)
 {
-    while (m_inputs.contains(input))
+    for (int records = m_inputs.value(input); records > 0; --records)
         removeInput(input);
 }
 
@@ -445,6 +545,12 @@ void QBlendTreeNode::copyFrameData(const QBlendTreeNode *input)
 {
     if (input == this)
         return;
+    // The per-frame path: this table already holds the input's keys in the input's layout.
+    if (input && input->m_layout && m_layout == input->m_layout && m_frameData.isDetached()) {
+        QFrameMixing::copySlots(frameSlots(), input->frameSlots());
+        m_frameOrder = input->m_frameOrder;
+        return;
+    }
     const bool kept = QFrameMixing::copy(
         m_frameData, input ? input->m_frameData : QHash<QQmlProperty, QVariant>());
     m_frameOrder = input ? input->m_frameOrder : QList<QQmlProperty>();
@@ -541,4 +647,17 @@ void QBlendTreeNode::addFrameData(const QBlendTreeNode *base, const QBlendTreeNo
                       mask);
     m_frameOrder = a.order();
     storageChanged(base ? base->m_layout : 0);
+}
+
+void QBlendTreeNode::mixFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
+                                  qreal weight, const QPropertyMask *mask)
+{
+    if (weight <= 0)
+        takeFrameData(first);
+    else if (weight >= 1 && mask)
+        takeFrameData(first, second, mask);
+    else if (weight >= 1)
+        takeFrameData(second);
+    else
+        blendFrameData(first, second, weight, mask);
 }

@@ -16,8 +16,10 @@
 
 #include <vector>
 
+class QFrameMarkers;
+class QLoggingCategory;
 class QPropertyMask;
-namespace QPropertyWriter {
+namespace QQtAccess {
 struct Write;
 }
 
@@ -26,6 +28,7 @@ class MORVANE_EXPORT QBlendTreeNode : public QObject
     Q_OBJECT
     Q_PROPERTY(bool outputEnabled READ outputEnabled WRITE setOutputEnabled NOTIFY outputEnabledChanged FINAL)
     Q_PROPERTY(bool writeOncePerFrame READ writeOncePerFrame WRITE setWriteOncePerFrame NOTIFY writeOncePerFrameChanged FINAL)
+    Q_PROPERTY(qreal effectiveWeight READ effectiveWeight NOTIFY effectiveWeightChanged FINAL)
     QML_NAMED_ELEMENT(BlendTreeNode)
     QML_UNCREATABLE("Interface Class")
 
@@ -43,10 +46,19 @@ public:
     // Writes the output that waits for the frame, if any, now.
     void flushOutput();
 
+    qreal effectiveWeight() const;
+    // For inspection: the size of the table last computed, whether the node computed one at
+    // all, and whether it issued a warning since its creation. None computes or hands out the
+    // table.
+    qsizetype propertyCount() const;
+    bool hasFrameData() const;
+    bool hasWarned() const;
+
 Q_SIGNALS:
     void frameDataChanged();
     void outputEnabledChanged();
     void writeOncePerFrameChanged();
+    void effectiveWeightChanged();
 
 private Q_SLOTS:
     void handleFrameDataChanged();
@@ -71,6 +83,26 @@ protected:
     virtual void inputFrameDataChanged(QBlendTreeNode *input);
     // Called from a recorded input's destructor: the node lets go of every reference to it.
     virtual void inputDestroyed(QBlendTreeNode *input);
+    // The share of what this node shows that it takes from input, over all of input's records.
+    virtual qreal inputShare(const QBlendTreeNode *input) const;
+    // Called when the shares of the inputs may have changed, for the nodes below whose
+    // effective weight is watched.
+    void sharesChanged();
+
+    // A node that plays a cycle of its own (a leaf whose animation runs, a space that runs in
+    // step) tells where it stands in it, from 0 to 1, and can be moved in it; other nodes
+    // have no cycle. Through these, a node follows its inputs' cycles whatever their kind.
+    virtual bool cyclePhase(qreal *phase) const;
+    virtual void seekCycle(qreal phase);
+    static bool cyclePhaseOf(const QBlendTreeNode *node, qreal *phase)
+    {
+        return node && node->cyclePhase(phase);
+    }
+    static void seekCycleOf(QBlendTreeNode *node, qreal phase)
+    {
+        if (node)
+            node->seekCycle(phase);
+    }
 
     // This node's frame data from its inputs, by the mixing rules every node shares. An input
     // may be null (no frame data) or this node itself (its current frame data). A mask confines
@@ -85,10 +117,28 @@ protected:
                         const QPropertyMask *mask = nullptr);
     void addFrameData(const QBlendTreeNode *base, const QBlendTreeNode *additive,
                       const QBlendTreeNode *reference, qreal weight, const QPropertyMask *mask);
+    // What a BlendAnimationNode makes of two inputs at a weight: the first whole at or below 0,
+    // the second (inside the mask) at or above 1, the blend in between.
+    void mixFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second, qreal weight,
+                      const QPropertyMask *mask);
+
+    // Records that this node warns, and tells whether category lets the warning through.
+    bool warns(const QLoggingCategory &category) const;
 
     // Equal for a node's real-valued properties: within qFuzzyCompare's tolerance for finite
     // values, identical otherwise, so that a step between infinities is a change.
     static bool fuzzyCompare(qreal first, qreal second);
+    // For a real property that refuses what is not a finite number: stores value unless it is
+    // not finite (one warning naming the property) or equal by fuzzyCompare(), and returns
+    // whether it stored it.
+    bool replaceFinite(qreal &member, qreal value, const char *name) const;
+    // A share of a cycle wrapped into [0, 1).
+    static qreal wrappedShare(qreal share);
+    // How far value lies on the way from low to high, and the inverse. A span too wide for a
+    // double is taken with every operand halved, which is exact, where the difference alone
+    // would overflow to infinity.
+    static qreal progressBetween(qreal value, qreal low, qreal high);
+    static qreal placeBetween(qreal progress, qreal low, qreal high);
     // A node that writes once per frame and feeds no other node may mix when it writes: true
     // when the mixing is to wait, and mixPostponed() is then called when the node writes.
     bool postponesMixing();
@@ -109,11 +159,18 @@ protected:
     void frameLayoutChanged();
 
 private:
+    friend class QFrameMarkers;
+    // The effective weight, found by a walk up the tree from this node.
+    qreal shareOfOutputs() const;
+    void checkEffectiveWeight();
+    void unwatchWeight();
+
     using FrameIterator = QHash<QQmlProperty, QVariant>::const_iterator;
     class PassInput;
 
     void takeOrder(bool secondAdded, const PassInput &first, const PassInput &second);
     void writeOutput();
+    void logWrites(const QList<QQtAccess::Write> &writes) const;
     bool planWrites(const QHash<QQmlProperty, QVariant> &frameData, FrameIterator *writes) const;
     void makeWritePlan(const QHash<QQmlProperty, QVariant> &frameData);
     void notifyConsumers();
@@ -121,10 +178,12 @@ private:
     void storageChanged(quint64 layout);
     const std::vector<const QVariant *> &frameSlots() const;
     bool mixesInPlace(const QBlendTreeNode *first, const QBlendTreeNode *second);
-    QList<QPropertyWriter::Write> plannedWrites(const QHash<QQmlProperty, QVariant> &frameData);
+    QList<QQtAccess::Write> plannedWrites(const QHash<QQmlProperty, QVariant> &frameData);
 
     bool m_outputEnabled = false;
     bool m_feedbackWarned = false;
+    bool m_computed = false;
+    mutable bool m_warned = false;
     int m_outputDepth = 0;
     // How the output writes the table in m_frameOrder: for each key in the table's own order
     // (m_planLayout), its place among the writes. Valid while the table holds those very keys
@@ -139,7 +198,7 @@ private:
     quint64 m_layout = 0;
     mutable std::vector<const QVariant *> m_slots;
     mutable bool m_slotsValid = false;
-    QList<QPropertyWriter::Write> m_writes; // the entries in the order of the writes
+    QList<QQtAccess::Write> m_writes; // the entries in the order of the writes
     bool m_writesValid = false;
     // The layouts of two inputs last compared, and whether they hold the same keys in order.
     quint64 m_comparedFirst = 0;
@@ -150,8 +209,17 @@ private:
     bool m_outputPending = false;
     bool m_mixPending = false;
     bool m_flushing = false;
-    QList<QBlendTreeNode *> m_inputs;
+    // Each input with the number of its records: a list of any length is edited in constant time.
+    QHash<QBlendTreeNode *, int> m_inputs;
     QList<QBlendTreeNode *> m_consumers;
+    // Once effectiveWeight is read the node announces its changes, checked on a posted event
+    // after the shares above it change.
+    mutable bool m_weightWatched = false;
+    mutable qreal m_reportedWeight = 0;
+    bool m_weightCheckPending = false;
+    // The last walk's result, valid while no share in this thread changed since.
+    mutable quint64 m_weightEpoch = 0;
+    mutable qreal m_weight = 0;
 };
 
 #endif // QBLENDTREENODE_H

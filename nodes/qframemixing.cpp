@@ -2,11 +2,14 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "qframemixing_p.h"
+#include "engine/qqtaccess_p.h"
 #include "qblendvalues_p.h"
 #include "qframeslots_p.h"
 #include "qpropertymask.h"
 
 #include <QtCore/qset.h>
+#include <QtGui/qcolor.h>
+#include <QtGui/qvector3d.h>
 
 #include <algorithm>
 #include <iterator>
@@ -48,7 +51,7 @@ public:
     const QVariant *find(const QQmlProperty &key)
     {
         const auto end = m_table.cend();
-        const auto match = m_next != end && QFrameSlots::sameKey(m_next.key(), key)
+        const auto match = m_next != end && QQtAccess::sameKey(m_next.key(), key)
             ? m_next
             : m_table.constFind(key);
         if (match == end)
@@ -85,7 +88,7 @@ bool mergeInto(FrameData &table, const FrameData &first, const FrameData &second
     QList<QQmlProperty> dropped;
     auto from = first.cbegin();
     for (auto it = table.begin(), end = table.end(); it != end; ++it, ++from) {
-        if (!QFrameSlots::sameKey(from.key(), it.key()))
+        if (!QQtAccess::sameKey(from.key(), it.key()))
             return false;
         const QVariant *partner = partners.find(it.key());
         if (partner)
@@ -138,7 +141,7 @@ bool copyInPlace(FrameData &table, const FrameData &source)
         return false;
     auto from = source.cbegin();
     for (auto it = table.begin(), end = table.end(); it != end; ++it, ++from) {
-        if (!QFrameSlots::sameKey(from.key(), it.key()))
+        if (!QQtAccess::sameKey(from.key(), it.key()))
             return false;
         it.value() = from.value();
     }
@@ -161,10 +164,27 @@ bool sameLayout(const FrameData &table, const FrameData &other)
     if (table.size() != other.size())
         return false;
     for (auto it = table.cbegin(), o = other.cbegin(), end = table.cend(); it != end; ++it, ++o) {
-        if (!QFrameSlots::sameKey(o.key(), it.key()))
+        if (!QQtAccess::sameKey(o.key(), it.key()))
             return false;
     }
     return true;
+}
+
+void copySlots(const QFrameSlots::Slots &result, const QFrameSlots::Slots &source)
+{
+    for (size_t i = 0, count = result.size(); i < count; ++i) {
+        QVariant &to = *const_cast<QVariant *>(result[i]);
+        const QVariant &from = *source[i];
+        const QVariant::Private &d = from.data_ptr();
+        if (holdsType(d, QMetaType::Double))
+            storeValue(to, d.get<double>());
+        else if (holdsType(d, QMetaType::QColor))
+            storeValue(to, d.get<QColor>());
+        else if (holdsType(d, QMetaType::QVector3D))
+            storeValue(to, d.get<QVector3D>());
+        else
+            to = from;
+    }
 }
 
 // The result's storage is its holder's alone, so its values are written where they stand.

@@ -45,6 +45,11 @@ void blendSlots(const QFrameSlots::Slots &result, const QFrameSlots::Slots &firs
 void addSlots(const QFrameSlots::Slots &result, const QFrameSlots::Slots &base,
               const QFrameSlots::Slots &additive, qreal weight);
 
+// The per-frame path of copy(), for tables that hold the same keys in the same order: each value
+// of result (whose storage is its holder's alone) becomes source's in the same slot, a real
+// stored where it stands.
+void copySlots(const QFrameSlots::Slots &result, const QFrameSlots::Slots &source);
+
 // Whether two tables hold the same keys in the same order.
 bool sameLayout(const FrameData &table, const FrameData &other);
 

@@ -14,27 +14,13 @@
 
 #include <QtCore/qhash.h>
 #include <QtCore/qvariant.h>
-#include <QtQml/private/qqmlproperty_p.h>
 #include <QtQml/qqmlproperty.h>
 
 #include <vector>
 
-// Inline forms of the two tests that the mixing makes on every entry of every table, on every
-// frame. Each gives what the Qt function it stands for gives.
+// An inline form of a test that the mixing makes on every entry of every table, on every
+// frame; it gives what the Qt function it stands for gives.
 namespace QFrameSlots {
-
-// QQmlProperty::operator==(), inline: the object and the two indexes, and never equal to a
-// key without data. A key copied from another shares its data, so the data are compared first.
-inline bool sameKey(const QQmlProperty &a, const QQmlProperty &b)
-{
-    const QQmlPropertyPrivate *d = QQmlPropertyPrivate::get(a);
-    const QQmlPropertyPrivate *e = QQmlPropertyPrivate::get(b);
-    if (!d || !e)
-        return false;
-    return d == e
-        || (d->object.data() == e->object.data() && d->core.coreIndex() == e->core.coreIndex()
-            && d->valueTypeData.coreIndex() == e->valueTypeData.coreIndex());
-}
 
 // QVariant::isNull().
 inline bool isNull(const QVariant &value)

@@ -3,21 +3,19 @@
 
 #include "qkeyframeevaluator_p.h"
 
+#include "engine/qqtaccess_p.h"
 #include "qblendvalues_p.h"
 
-#include <QtCore/private/qvariantanimation_p.h>
 #include <QtGui/qcolor.h>
 #include <QtGui/qguiapplication.h>
 #include <QtGui/qvector2d.h>
 #include <QtGui/qvector3d.h>
 #include <QtGui/qvector4d.h>
-#include <QtQml/qqmlprivate.h>
 #include <QtQml/qqmlproperty.h>
 #include <QtQuickTimeline/private/qquickkeyframe_p.h>
 
 #include <algorithm>
 #include <cmath>
-#include <dlfcn.h>
 #include <typeinfo>
 
 QKeyframeEvaluator::QKeyframeEvaluator(QQuickKeyframeGroup *group)
@@ -39,46 +37,20 @@ QKeyframeEvaluator::QKeyframeEvaluator(QQuickKeyframeGroup *group)
 
 namespace {
 
-// Whether interpolator is the one Qt itself gives for type: Qt Core's own for reals, which it
-// returns while none is registered, and Qt Gui's for colours and vectors, which it registers
-// when loaded. Nothing else in those libraries registers one, so the library that holds the
-// function tells.
-bool isQtsInterpolator(QVariantAnimation::Interpolator interpolator, int type)
-{
-    const void *library = nullptr;
-    switch (type) {
-    case QMetaType::Double:
-        library = reinterpret_cast<const void *>(&QVariantAnimationPrivate::getInterpolator);
-        break;
-    case QMetaType::QColor:
-    case QMetaType::QVector2D:
-    case QMetaType::QVector3D:
-    case QMetaType::QVector4D:
-        library = reinterpret_cast<const void *>(&QGuiApplication::platformName);
-        break;
-    default:
-        return false;
-    }
-    Dl_info own;
-    Dl_info found;
-    return dladdr(library, &own) && dladdr(reinterpret_cast<const void *>(interpolator), &found)
-        && own.dli_fbase == found.dli_fbase;
-}
-
 // Qt Gui's colour interpolator, which Qt's headers do not show, on the channels it reads.
 QColor interpolated(const QKeyframeEvaluator::Channels &from,
                     const QKeyframeEvaluator::Channels &to, qreal progress)
 {
-    return QColor(qBound(0, _q_interpolate(from[0], to[0], progress), 255),
-                  qBound(0, _q_interpolate(from[1], to[1], progress), 255),
-                  qBound(0, _q_interpolate(from[2], to[2], progress), 255),
-                  qBound(0, _q_interpolate(from[3], to[3], progress), 255));
+    return QColor(qBound(0, QQtAccess::interpolated(from[0], to[0], progress), 255),
+                  qBound(0, QQtAccess::interpolated(from[1], to[1], progress), 255),
+                  qBound(0, QQtAccess::interpolated(from[2], to[2], progress), 255),
+                  qBound(0, QQtAccess::interpolated(from[3], to[3], progress), 255));
 }
 
 template<typename T>
 void storeInterpolated(QVariant *value, const QVariant &from, const QVariant &to, qreal progress)
 {
-    storeValue(*value, _q_interpolate(from.data_ptr().get<T>(), to.data_ptr().get<T>(), progress));
+    storeValue(*value, QQtAccess::interpolated(from.data_ptr().get<T>(), to.data_ptr().get<T>(), progress));
 }
 
 } // namespace
@@ -112,7 +84,7 @@ bool QKeyframeEvaluator::interpolateInto(QVariant *value, const Keyframe &before
 
 void QKeyframeEvaluator::evaluate(qreal frame, QVariant *value)
 {
-    if (m_groupDestroyed) {
+    if (m_groupDestroyed || !QQtAccess::readsInterpolators) {
         *value = m_group->evaluate(frame);
         return;
     }
@@ -138,14 +110,14 @@ void QKeyframeEvaluator::evaluate(qreal frame, QVariant *value)
         = after.easing.valueForProgress((frame - before.frame) / (after.frame - before.frame));
     // Looked up each time: an interpolator may be registered for the type at any moment.
     const QVariantAnimation::Interpolator interpolator
-        = QVariantAnimationPrivate::getInterpolator(m_userType);
+        = QQtAccess::interpolator(m_userType);
     if (!interpolator) {
         *value = progress < 1.0 ? before.converted : after.converted;
         return;
     }
     if (interpolator != m_interpolator) {
         m_interpolator = interpolator;
-        m_interpolatorIsQts = isQtsInterpolator(interpolator, m_userType);
+        m_interpolatorIsQts = QQtAccess::isQtsInterpolator(interpolator, m_userType);
     }
     if (!m_interpolatorIsQts || !interpolateInto(value, before, after, progress))
         *value = interpolator(before.converted.constData(), after.converted.constData(), progress);
@@ -217,9 +189,7 @@ namespace {
 // A subclass may evaluate otherwise; QML creates keyframes as the element wrapper, which does not.
 bool isPlainKeyframe(const QQuickKeyframe *keyframe)
 {
-    const std::type_info &type = typeid(*keyframe);
-    return type == typeid(QQuickKeyframe)
-        || type == typeid(QQmlPrivate::QQmlElement<QQuickKeyframe>);
+    return QQtAccess::isPlainType<QQuickKeyframe>(typeid(*keyframe));
 }
 
 } // namespace

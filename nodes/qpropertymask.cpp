@@ -68,7 +68,8 @@ QList<QObject *> QPropertyMask::targetList() const
 
 void QPropertyMask::setTargetList(const QList<QObject *> &targets)
 {
-    if (m_targets == targets)
+    // Two empty lists may compare their storage with a null pointer.
+    if (m_targets.size() == targets.size() && (targets.isEmpty() || m_targets == targets))
         return;
     while (!m_targets.isEmpty())
         removeTarget(m_targets.size() - 1);

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "qselectornode.h"
+#include "qmorvanelogging_p.h"
 #include "qnodeclock_p.h"
+#include "qnodedescription_p.h"
 
 #include <QtQml/qqmlinfo.h>
 
@@ -24,8 +26,11 @@
     the first one, then each next one blended in at weight \c {w_k / (w_1 + ... + w_k)}, by the
     rules of BlendAnimationNode. It recomputes on each tick of the crossfade and whenever a
     source with a non-zero weight changes its frame data; a source at weight 0 costs nothing.
-    Changing \l sources or \l currentIndex during a crossfade recomputes at the next tick;
-    changing \l sources, or the destruction of a source, recomputes nothing by itself.
+    At rest the frame data is the current source's as soon as the node has both, whatever came
+    first. A change of \l sources that changes which node is current is a switch to it, with
+    the crossfade if one is set; an edit that touches a source with a weight recomputes at
+    once. The destruction of a source recomputes nothing by itself: its entries leave the
+    frame data at the next recompute, which during a crossfade is the next tick.
 
     A source that would make the tree a cycle, or that lives in another thread, is refused
     with a warning and takes its place in the list as \c null, so the indices of the others
@@ -51,7 +56,8 @@
 
     The time in milliseconds that a weight takes to move from 0 to 1, rounded to whole
     milliseconds. Below half a millisecond, and for a negative number, \c NaN or an infinity,
-    a change of \l currentIndex switches at once. Until the node's QML document is complete
+    a change of \l currentIndex switches at once. Changes within qFuzzyCompare's tolerance are
+    ignored; a step between infinities is a change. Until the node's QML document is complete
     the weights always take their goals at once. The default is \c 0.
 */
 
@@ -68,11 +74,42 @@
     Whether the weights are moving toward their goals. Read-only.
 */
 
+/*!
+    \qmlproperty enumeration SelectorNode::switchMode
+
+    When a change of \l currentIndex takes effect:
+    \value SelectorNode.Immediate at once (the default).
+    \value SelectorNode.AtCycleEnd once the current source completes its cycle: a leaf when
+        its running animation reaches its end or wraps, a blend space when its phase wraps
+        while it runs in step. A source that plays no cycle (its animation stopped, or a node
+        without a cycle of its own) switches at once.
+
+    While a switch waits, \l currentIndex still reads the source that shows, and its change
+    signal comes at the switch; a further change replaces the index that waits, assigning the
+    current index again cancels it, and switching back to \c Immediate switches at once.
+*/
+
+/*!
+    \qmlproperty int SelectorNode::pendingIndex
+
+    Read-only: the index that waits for the current source's cycle to end, or -1.
+*/
+
+/*!
+    \qmlproperty bool SelectorNode::syncIncoming
+
+    Whether, when a switch starts, the incoming source takes the outgoing one's place in its
+    cycle: a leaf whose animation runs is moved in its current loop, a leaf whose animation
+    stands is moved to the frame, a blend space that runs in step to the phase. Sources
+    without a cycle keep theirs. The default is \c false.
+*/
+
 QSelectorNode::QSelectorNode(QObject *parent)
     : QBlendTreeNode(parent),
       m_clock(new QNodeClock(
           this, [this](int step) { advance(step); }, [this](bool running) { setFading(running); }))
 {
+    connect(this, &QSelectorNode::weightsChanged, this, &QSelectorNode::sharesChanged);
 }
 
 QQmlListProperty<QBlendTreeNode> QSelectorNode::sources()
@@ -86,8 +123,8 @@ QQmlListProperty<QBlendTreeNode> QSelectorNode::sources()
 void QSelectorNode::appendSource(QQmlListProperty<QBlendTreeNode> *list, QBlendTreeNode *node)
 {
     auto *self = static_cast<QSelectorNode *>(list->object);
-    self->m_sources.append(self->enter(node));
-    self->sourcesEdited();
+    self->m_sources.append(Source());
+    self->setEntry(self->m_sources.size() - 1, node);
 }
 
 qsizetype QSelectorNode::sourceCount(QQmlListProperty<QBlendTreeNode> *list)
@@ -105,20 +142,20 @@ void QSelectorNode::clearSources(QQmlListProperty<QBlendTreeNode> *list)
 {
     auto *self = static_cast<QSelectorNode *>(list->object);
     const QList<Source> sources = std::exchange(self->m_sources, {});
-    for (const Source &source : sources)
+    bool weighted = false;
+    for (const Source &source : sources) {
         self->leave(source);
-    self->sourcesEdited();
+        weighted = weighted || source.progress > 0;
+    }
+    self->sourcesEdited(-1, weighted);
 }
 
 void QSelectorNode::replaceSource(QQmlListProperty<QBlendTreeNode> *list, qsizetype index,
                                   QBlendTreeNode *node)
 {
     auto *self = static_cast<QSelectorNode *>(list->object);
-    if (index < 0 || index >= self->m_sources.size())
-        return;
-    self->leave(self->m_sources.at(index));
-    self->m_sources[index] = self->enter(node);
-    self->sourcesEdited();
+    if (index >= 0 && index < self->m_sources.size())
+        self->setEntry(index, node);
 }
 
 void QSelectorNode::removeLastSource(QQmlListProperty<QBlendTreeNode> *list)
@@ -126,8 +163,26 @@ void QSelectorNode::removeLastSource(QQmlListProperty<QBlendTreeNode> *list)
     auto *self = static_cast<QSelectorNode *>(list->object);
     if (self->m_sources.isEmpty())
         return;
-    self->leave(self->m_sources.takeLast());
-    self->sourcesEdited();
+    const Source source = self->m_sources.takeLast();
+    self->leave(source);
+    self->sourcesEdited(source.progress > 0 ? -1 : self->m_sources.size(), source.progress > 0);
+}
+
+// Puts node in the list at index, where the previous entry leaves. A change of the list is a
+// switch like a change of the index: the entry moves toward its goal from where it stands.
+void QSelectorNode::setEntry(qsizetype index, QBlendTreeNode *node)
+{
+    const Source previous = m_sources.at(index);
+    leave(previous);
+    Source source = enter(node);
+    const int target = source.node && index == m_currentIndex ? m_span : 0;
+    if (!crossfades())
+        source.progress = target;
+    else if (source.progress != target)
+        m_clock->start();
+    m_sources[index] = source;
+    const bool weighted = previous.progress > 0 || source.progress > 0;
+    sourcesEdited(previous.progress == source.progress ? index : -1, weighted);
 }
 
 // A source entering the list, with the weight it had if it just left.
@@ -137,11 +192,12 @@ QSelectorNode::Source QSelectorNode::enter(QBlendTreeNode *node)
         return Source();
     addInput(node);
     Source source { node, 0 };
-    for (qsizetype i = 0; node && i < m_departed.size(); ++i) {
-        if (m_departed.at(i).first == node) {
-            source.progress = m_departed.takeAt(i).second;
-            break;
-        }
+    const auto departed = node ? m_departed.find(node) : m_departed.end();
+    if (departed != m_departed.end()) {
+        if (departed->guard == node)
+            source.progress = departed->progress.takeFirst();
+        if (departed->progress.isEmpty() || departed->guard != node)
+            m_departed.erase(departed);
     }
     return source;
 }
@@ -151,13 +207,25 @@ void QSelectorNode::leave(const Source &source)
     if (!source.node)
         return;
     removeInput(source.node);
-    m_departed.append({ source.node, source.progress });
+    Departed &departed = m_departed[source.node];
+    departed.guard = source.node;
+    departed.progress.append(source.progress);
 }
 
-void QSelectorNode::sourcesEdited()
+// After an edit of the list. Only the entry at index changed its progress, or with index -1
+// any may have: then every share is divided anew. A list is assigned as a clear and one append
+// per entry, so an edit costs what the entry it touches costs, and a whole assignment of n
+// sources is linear in n for as long as the progress of no weighted source changes.
+void QSelectorNode::sourcesEdited(qsizetype index, bool weighted)
 {
-    if (retarget(true))
+    const bool changed = index < 0 ? updateWeights() : updateWeight(index);
+    const QPointer<QSelectorNode> alive(this);
+    if (weighted)
+        recompute();
+    if (alive && changed)
         Q_EMIT weightsChanged();
+    if (!alive)
+        return;
     if (!m_settlePending) {
         m_settlePending = true;
         QMetaObject::invokeMethod(this, &QSelectorNode::settle, Qt::QueuedConnection);
@@ -181,19 +249,83 @@ int QSelectorNode::currentIndex() const
 
 void QSelectorNode::setCurrentIndex(int index)
 {
-    if (m_currentIndex == index)
+    if (m_currentIndex == index) {
+        setPending(-1);
+        return;
+    }
+    if (!waitForCycle(index))
+        switchTo(index);
+}
+
+// In AtCycleEnd mode a switch waits while the current source plays a cycle; true when it
+// waits (a further change replaces the index that waits).
+bool QSelectorNode::waitForCycle(int index)
+{
+    qreal phase = 0;
+    if (m_switchMode != AtCycleEnd || !cyclePhaseOf(currentNode(), &phase))
+        return false;
+    if (m_pendingIndex < 0)
+        m_pendingPhase = phase;
+    setPending(index);
+    return true;
+}
+
+// While a switch waits: the current source's cycle is complete once its phase reached 1 or
+// wrapped, or once it no longer plays one. Returns whether the switch was made.
+bool QSelectorNode::followCycle()
+{
+    qreal phase = 0;
+    const bool playing = cyclePhaseOf(currentNode(), &phase);
+    if (playing && phase < 1 && phase >= m_pendingPhase) {
+        m_pendingPhase = phase;
+        return false;
+    }
+    switchTo(m_pendingIndex);
+    return true;
+}
+
+void QSelectorNode::setPending(int index)
+{
+    if (m_pendingIndex == index)
+        return;
+    m_pendingIndex = index;
+    Q_EMIT pendingIndexChanged();
+}
+
+// A switch starts: with syncIncoming the incoming source first takes the outgoing one's phase.
+void QSelectorNode::switchTo(int index)
+{
+    const QPointer<QSelectorNode> alive(this);
+    qreal phase = 0;
+    if (m_syncIncoming && cyclePhaseOf(currentNode(), &phase) && index >= 0
+        && index < m_sources.size())
+        seekCycleOf(m_sources.at(index).node, phase);
+    if (!alive)
         return;
     m_currentIndex = index;
+    const bool waited = m_pendingIndex >= 0;
+    m_pendingIndex = -1;
     checkIndex();
-    if (switched())
+    if (!switched())
+        return;
+    if (waited)
+        Q_EMIT pendingIndexChanged();
+    if (alive)
         Q_EMIT currentIndexChanged();
+}
+
+QBlendTreeNode *QSelectorNode::currentNode() const
+{
+    return m_currentIndex >= 0 && m_currentIndex < m_sources.size()
+        ? m_sources.at(m_currentIndex).node
+        : nullptr;
 }
 
 // After a change of index or duration: the weights that jumped to their goals are shown at once.
 // Returns false when a handler destroyed this node meanwhile.
 bool QSelectorNode::switched()
 {
-    if (!retarget(false))
+    if (!retarget())
         return true;
     const QPointer<QSelectorNode> guard(this);
     recompute();
@@ -218,7 +350,7 @@ static int wholeMilliseconds(qreal duration)
 
 void QSelectorNode::setCrossfadeDuration(qreal duration)
 {
-    if (qFuzzyCompare(m_crossfadeDuration, duration))
+    if (fuzzyCompare(m_crossfadeDuration, duration))
         return;
     m_crossfadeDuration = duration;
     // The weights keep their values in the new span.
@@ -240,6 +372,41 @@ bool QSelectorNode::fading() const
     return m_fading;
 }
 
+QSelectorNode::SwitchMode QSelectorNode::switchMode() const
+{
+    return m_switchMode;
+}
+
+void QSelectorNode::setSwitchMode(SwitchMode mode)
+{
+    if (m_switchMode == mode)
+        return;
+    m_switchMode = mode;
+    const QPointer<QSelectorNode> alive(this);
+    if (mode == Immediate && m_pendingIndex >= 0)
+        switchTo(m_pendingIndex);
+    if (alive)
+        Q_EMIT switchModeChanged();
+}
+
+int QSelectorNode::pendingIndex() const
+{
+    return m_pendingIndex;
+}
+
+bool QSelectorNode::syncIncoming() const
+{
+    return m_syncIncoming;
+}
+
+void QSelectorNode::setSyncIncoming(bool sync)
+{
+    if (m_syncIncoming == sync)
+        return;
+    m_syncIncoming = sync;
+    Q_EMIT syncIncomingChanged();
+}
+
 void QSelectorNode::classBegin()
 {
     m_complete = false;
@@ -253,6 +420,8 @@ void QSelectorNode::componentComplete()
 
 void QSelectorNode::inputFrameDataChanged(QBlendTreeNode *input)
 {
+    if (m_pendingIndex >= 0 && input == currentNode() && followCycle())
+        return;
     for (const Source &source : std::as_const(m_sources)) {
         if (source.node == input && source.progress > 0) {
             recompute();
@@ -261,18 +430,31 @@ void QSelectorNode::inputFrameDataChanged(QBlendTreeNode *input)
     }
 }
 
+// The destruction of a source recomputes nothing by itself: its entries leave the frame data
+// at the next recompute, which the next tick of a crossfade is.
 void QSelectorNode::inputDestroyed(QBlendTreeNode *input)
 {
     bool edited = false;
     for (Source &source : m_sources) {
         if (source.node == input) {
             removeInput(input);
+            m_mixStale = m_mixStale || source.progress > 0;
             source = Source();
             edited = true;
         }
     }
     if (edited)
-        sourcesEdited();
+        sourcesEdited(-1, false);
+}
+
+qreal QSelectorNode::inputShare(const QBlendTreeNode *input) const
+{
+    qreal share = 0;
+    for (qsizetype index = 0; index < m_sources.size(); ++index) {
+        if (m_sources.at(index).node == input)
+            share += m_weights.value(index);
+    }
+    return share;
 }
 
 int QSelectorNode::goal(qsizetype index) const
@@ -280,12 +462,16 @@ int QSelectorNode::goal(qsizetype index) const
     return index == m_currentIndex && m_sources.at(index).node ? m_span : 0;
 }
 
-// Sets the weights moving toward their goals: on the clock while a crossfade can run, else at
-// once. Returns whether the normalised weights changed. An edit of the list leaves a running
-// clock to its next tick, as the list passes through other states while it is assigned anew.
-bool QSelectorNode::retarget(bool editingSources)
+bool QSelectorNode::crossfades() const
 {
-    const bool crossfade = m_complete && wholeMilliseconds(m_crossfadeDuration) > 0;
+    return m_complete && wholeMilliseconds(m_crossfadeDuration) > 0;
+}
+
+// Sets the weights moving toward their goals: on the clock while a crossfade can run, else at
+// once. Returns whether the normalised weights changed.
+bool QSelectorNode::retarget()
+{
+    const bool crossfade = crossfades();
     bool atGoals = true;
     for (qsizetype i = 0; i < m_sources.size(); ++i) {
         if (!crossfade)
@@ -294,7 +480,7 @@ bool QSelectorNode::retarget(bool editingSources)
     }
     if (!atGoals)
         m_clock->start();
-    else if (!crossfade || !editingSources)
+    else
         m_clock->stop();
     return updateWeights();
 }
@@ -312,10 +498,15 @@ void QSelectorNode::advance(int milliseconds)
     }
     // A handler may destroy this node, which also destroys the clock that called.
     const QPointer<QSelectorNode> guard(this);
-    if (updateWeights()) {
+    qCDebug(lcTiming).noquote() << QNodeDescription::label(this) << "crossfade step of"
+                                << milliseconds << "ms to index" << m_currentIndex;
+    const bool moved = updateWeights();
+    if (moved || m_mixStale) {
         recompute();
         if (!guard)
             return;
+    }
+    if (moved) {
         Q_EMIT weightsChanged();
         if (!guard)
             return;
@@ -331,6 +522,7 @@ bool QSelectorNode::updateWeights()
     qint64 sum = 0;
     for (const Source &source : std::as_const(m_sources))
         sum += source.progress;
+    m_progressSum = sum;
     bool changed = m_weights.size() != m_sources.size();
     m_weights.resize(m_sources.size());
     for (qsizetype i = 0; i < m_sources.size(); ++i) {
@@ -341,10 +533,26 @@ bool QSelectorNode::updateWeights()
     return changed;
 }
 
+// As updateWeights() after an edit that kept the sum of the progress: only the entry at index,
+// and the length of the list, may have changed.
+bool QSelectorNode::updateWeight(qsizetype index)
+{
+    bool changed = m_weights.size() != m_sources.size();
+    m_weights.resize(m_sources.size());
+    if (index >= m_sources.size())
+        return changed;
+    const qreal weight
+        = m_progressSum > 0 ? qreal(m_sources.at(index).progress) / qreal(m_progressSum) : 0;
+    changed = changed || m_weights.at(index) != weight;
+    m_weights[index] = weight;
+    return changed;
+}
+
 // The sources with a non-zero weight folded pairwise in list order: the first, then each next
 // one at its share of the weights so far, so the result is that of a chain of blend nodes.
 void QSelectorNode::recompute()
 {
+    m_mixStale = false;
     const QBlendTreeNode *first = nullptr;
     bool folded = false;
     qreal sum = 0;
@@ -374,8 +582,9 @@ void QSelectorNode::checkIndex()
     const bool outside
         = !m_sources.isEmpty() && (m_currentIndex < 0 || m_currentIndex >= m_sources.size());
     if (outside && !m_indexOutside && m_complete) {
-        qmlWarning(this).nospace() << "currentIndex " << m_currentIndex << " is outside the "
-                                   << m_sources.size() << " sources: every source fades out";
+        qmlNodeWarning(lcTree, this).nospace()
+            << "currentIndex " << m_currentIndex << " is outside the " << m_sources.size()
+            << " sources: every source fades out";
     }
     m_indexOutside = outside && m_complete;
 }

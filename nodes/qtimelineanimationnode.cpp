@@ -2,19 +2,21 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "qtimelineanimationnode.h"
+#include "engine/qqtaccess_p.h"
+#include "qframemarkers_p.h"
 #include "qframemixing_p.h"
 #include "qkeyframeevaluator_p.h"
+#include "qleafplayback_p.h"
+#include "qmorvanelogging_p.h"
 
 #include <QtQml/qqmlcomponent.h>
 #include <QtQml/qqmlcontext.h>
 #include <QtQml/qqmlinfo.h>
-#include <QtQml/private/qqmlcomponentattached_p.h>
-#include <QtQml/private/qqmlmetatype_p.h>
-#include <QtQml/private/qqmlproperty_p.h>
-#include <QtQuick/private/qquickanimation_p_p.h>
 #include <QtQuickTimeline/private/qquickkeyframe_p.h>
 #include <QtQuickTimeline/private/qquicktimeline_p.h>
 #include <QtQuickTimeline/private/qquicktimelineanimation_p.h>
+
+#include <cmath>
 
 /*!
     \qmltype TimelineAnimationNode
@@ -31,11 +33,15 @@
     destroyed) while it is still the animation's target, it resets the animation's target to
     null.
 
-    A node samples only while both \l animation and \l timeline are set. A node declared in
-    QML samples when its document is complete, so a tree shows its pose at the stored frame
-    even when no animation runs. Before a group's first keyframe the node shows what the
-    timeline shows when it is enabled at that moment: it interpolates from the value the
-    property has when the document completes, after its bindings ran.
+    A node samples only while both \l animation and \l timeline are set; a node without an
+    animation warns once, the first time its \l currentFrame is written or its output is
+    enabled. A node declared in QML samples when its document is complete, so a tree shows its
+    pose at the stored frame even when no animation runs. Before a group's first keyframe the
+    node shows what the timeline would show if it were enabled at the moment the first node
+    takes it (when that node's document completes, or when the timeline is assigned to a node
+    already complete): it interpolates from the value the property has then, after its
+    bindings ran, for every value type. A later node on the same groups keeps those values,
+    which are read once.
 
     The timeline is to stay disabled: an enabled timeline writes the same properties as the
     tree. A node warns once about an enabled timeline, and once about each group whose property
@@ -63,14 +69,106 @@
 */
 
 /*!
+    \qmlproperty real TimelineAnimationNode::speed
+
+    How fast the node's animation plays it: 2 twice as fast, 0 holds the frame, a negative
+    value plays backward (wrapping in an endless animation, stopping at its start otherwise).
+    It may change at any moment without a jump in the frame. A run at a speed other than 1
+    lasts the animation's duration divided by |speed|, for ever at 0: Qt's TimelineAnimation
+    has no rate of its own, so the node takes over its clock. Meanwhile the animation reads
+    \c running true and \c paused true; at speed 1 again it resumes from where the node
+    stands, and a run that reaches its end (or, backward, its start) stops the animation,
+    which emits \c finished(). Pausing or resuming the animation while the node plays it at
+    another speed acts on the animation only. \c NaN and the infinities are refused with a
+    warning. The default is \c 1.
+*/
+
+/*!
+    \qmlproperty real TimelineAnimationNode::cycleOffset
+
+    The share of its cycle at which each run of the node's animation starts: at 0.25 an
+    animation from 0 to 100 starts at frame 25 (at the easing's progress for a quarter of its
+    duration), so two figures that share a tree do not march in step. A value outside 0 to 1
+    is wrapped into it; \c NaN and the infinities are refused with a warning. Under a
+    synchronizing blend space the space's own offset applies instead. The default is \c 0.
+*/
+
+/*!
     \qmlproperty real TimelineAnimationNode::currentFrame
 
     The frame at which the timeline is sampled. Changes within qFuzzyCompare's tolerance are
     ignored; a step between infinities is a change. The default is \c -1.
 */
 
+/*!
+    \qmlproperty list<FrameMarker> TimelineAnimationNode::markers
+    \qmldefault
+
+    The frames of the node at which something happens. While the node plays, each enabled
+    marker whose frame the move passes emits FrameMarker::reached() once, and the node
+    emits \l markerReached() for it right after, in the order of travel:
+
+    \list
+    \li The node plays while its own running \l animation writes its frame (the animation's
+        job advanced), or while a BlendSpaceNode that is \l {BlendSpaceNode::running}{running}
+        drives it from its advancing phase.
+    \li A move reaches the frame it lands on and not the one it leaves, in either direction:
+        a move backward, by an animation whose \c from is above its \c to, reaches the markers
+        in descending order. Markers on one frame come in list order.
+    \li A loop that wraps reaches the markers up to the animation's \c to, included, then
+        those from its \c from, included, up to where it lands; a step over several loops
+        reaches each marker once per loop passed. A wrap of a space's phase is a loop of each
+        leaf it drives.
+    \li A start (or restart) of the animation jumps to its \c from without reaching what it
+        passes; a marker exactly on \c from is reached then, unless the node was on that frame
+        already. So a clip started from 0 reaches a marker at 0 once.
+    \li A seek reaches nothing: \l currentFrame written by a script or a binding, also while
+        the animation runs (a write that is not a step of the animation's job is a seek), a
+        jump of a paused animation, the writes of an animation that no longer is the node's,
+        the takeover of an animation that was running when it was assigned, and every frame
+        that a space sets other than by advancing its phase (its \c phase written, \c
+        synchronizing switched on, a leaf entering the mix).
+    \endlist
+
+    \badcode
+    frames:   0 --------- 30 -------------------- 100 | 0 --------- 30
+    markers:  A           B                        C   | A           B
+    play:     start ---------------------------------> wrap ---------->
+    reached:  A           B                        C     A           B
+    seek:          10 ===========================> 90       reaches nothing
+    \endcode
+
+    A marker is reached only while the node's \l {BlendTreeNode::effectiveWeight}
+    {effective weight} is above \l markerWeightThreshold; the weight comes with the signal.
+    A marker whose frame is not a finite number is never reached. A marker added, moved or
+    enabled during a move counts from the next move. A handler that moves the node, gives it
+    another animation, or destroys a marker or the node, ends the move: its markers not
+    emitted yet are dropped. A node without markers pays nothing for them per frame. The
+    default is an empty list.
+*/
+
+/*!
+    \qmlproperty real TimelineAnimationNode::markerWeightThreshold
+
+    The effective weight that the node must exceed for its markers to be reached; a threshold
+    below 0 counts as 0, so a node at weight 0 never reaches a marker. A node that feeds no
+    output reaches its markers with weight 1 while its own output is on, and not at all
+    otherwise. The default is \c 0.
+*/
+
+/*!
+    \qmlsignal TimelineAnimationNode::markerReached(FrameMarker marker, real weight)
+
+    Emitted for each \a marker that a move of the node reaches, right after the marker's own
+    \l {FrameMarker::reached()}{reached()}, with the node's effective \a weight.
+*/
+
 QTimelineAnimationNode::QTimelineAnimationNode(QObject *parent) : QBlendTreeNode(parent)
 {
+    connect(this, &QBlendTreeNode::outputEnabledChanged, this, [this] {
+        if (outputEnabled())
+            warnIfWithoutAnimation();
+    });
 }
 
 QQuickTimelineAnimation *QTimelineAnimationNode::animation() const
@@ -89,6 +187,8 @@ void QTimelineAnimationNode::setAnimation(QQuickTimelineAnimation *animation)
         releaseAnimationTarget();
     }
     m_animation = animation;
+    if (m_markers)
+        m_markers->interrupt();
     if (m_animation) {
         warnIfSharedAnimation(m_animation);
         m_animationWatch = connect(m_animation, &QObject::destroyed, this, [this] {
@@ -98,6 +198,8 @@ void QTimelineAnimationNode::setAnimation(QQuickTimelineAnimation *animation)
         });
     }
     updateAnimationTarget();
+    if (m_playback)
+        m_playback->setAnimation(m_animation);
     const QPointer<QTimelineAnimationNode> alive(this);
     takeRunningAnimation();
     if (alive)
@@ -110,8 +212,9 @@ void QTimelineAnimationNode::warnIfSharedAnimation(QQuickTimelineAnimation *anim
 {
     const auto *other = qobject_cast<const QTimelineAnimationNode *>(animation->target());
     if (other && other != this && other->m_animation == animation) {
-        qmlWarning(this) << "the animation already drives another TimelineAnimationNode: an "
-                            "animation drives one node, from now on this one";
+        qmlNodeWarning(lcTree, this)
+            << "the animation already drives another TimelineAnimationNode: an "
+               "animation drives one node, from now on this one";
     }
 }
 
@@ -122,14 +225,21 @@ void QTimelineAnimationNode::takeRunningAnimation()
 {
     if (!m_animation)
         return;
-    const auto *d = static_cast<QQuickAbstractAnimationPrivate *>(QObjectPrivate::get(m_animation));
-    if (!d->animationInstance || d->animationInstance->isStopped())
+    if (!QQtAccess::hasStarted(m_animation))
         return;
     const int time = m_animation->currentTime();
     const bool paused = m_animation->isPaused();
+    // The restart only hands the animation over: its jumps are seeks, and the markers play
+    // on from the next step.
+    if (m_markers)
+        m_markers->setSeeking(true);
+    const QPointer<QTimelineAnimationNode> alive(this);
     m_animation->restart();
-    m_animation->setCurrentTime(time);
-    if (paused)
+    if (alive)
+        m_animation->setCurrentTime(time);
+    if (alive && m_markers)
+        m_markers->setSeeking(false);
+    if (alive && paused)
         m_animation->pause();
 }
 
@@ -153,6 +263,10 @@ void QTimelineAnimationNode::setTimeline(QQuickTimeline *timeline)
         m_timelineEnabledWatch = connect(m_timeline, &QQuickTimeline::enabledChanged, this,
                                          &QTimelineAnimationNode::warnIfTimelineEnabled);
         warnIfTimelineEnabled();
+        // Given after completion, the node takes the Timeline now, with the values its
+        // properties have now; during creation it does so when its document completes.
+        if (!m_beingCreated)
+            readBaseValues();
     }
     const QPointer<QTimelineAnimationNode> alive(this);
     updateFrameData();
@@ -170,7 +284,7 @@ void QTimelineAnimationNode::warnIfTimelineEnabled()
     QString name = context ? context->nameForObject(m_timeline) : QString();
     if (name.isEmpty())
         name = m_timeline->objectName();
-    qmlWarning(this).nospace().noquote()
+    qmlNodeWarning(lcOutput, this).nospace().noquote()
         << "the Timeline " << name
         << " is enabled: it writes the same properties as the tree, "
            "set its enabled to false";
@@ -183,14 +297,142 @@ qreal QTimelineAnimationNode::currentFrame() const
 
 void QTimelineAnimationNode::setCurrentFrame(qreal frame)
 {
+    moveFrame(frame, false, -1);
+}
+
+void QTimelineAnimationNode::driveFrame(qreal frame, int loops, bool backward)
+{
+    moveFrame(frame, true, loops, backward);
+}
+
+// A frame written through the property plays when the node's own animation wrote it; a driven
+// one plays when the space advanced its phase. The markers come after the frame is shown: a
+// driven node's once the space that drives it has mixed.
+void QTimelineAnimationNode::moveFrame(qreal frame, bool driven, int loops, bool backward)
+{
+    m_frameWritten = true;
+    warnIfWithoutAnimation();
+    // Every write tells where the animation's job stands, also one that moves nothing.
+    const bool marked = m_markers && !m_markers->isEmpty();
+    QFrameMarkers::Travel travel;
+    if (marked) {
+        travel
+            = driven ? QFrameMarkers::driven(m_animation, loops, backward)
+                     : m_markers->travelOf(m_animation);
+    }
     if (fuzzyCompare(m_currentFrame, frame))
         return;
-    m_currentFrame = frame;
+    quint64 move = 0;
+    if (marked) {
+        m_markers->interrupt();
+        move = m_markers->moves();
+    }
+    const qreal left = std::exchange(m_currentFrame, frame);
     // A receiver of frameDataChanged() may delete this node.
     const QPointer<QTimelineAnimationNode> alive(this);
     updateFrameData();
     if (alive)
         Q_EMIT currentFrameChanged();
+    if (!alive || !marked || !m_markers)
+        return;
+    if (driven)
+        m_markers->hold(left, frame, travel, move);
+    else
+        m_markers->reach(left, frame, travel, m_markerWeightThreshold, move);
+}
+
+void QTimelineAnimationNode::reachDrivenMarkers()
+{
+    if (m_markers)
+        m_markers->reachHeld(m_markerWeightThreshold);
+}
+
+QQmlListProperty<QFrameMarker> QTimelineAnimationNode::markers()
+{
+    if (!m_markers)
+        m_markers = std::make_unique<QFrameMarkers>(this);
+    return m_markers->list();
+}
+
+qreal QTimelineAnimationNode::markerWeightThreshold() const
+{
+    return m_markerWeightThreshold;
+}
+
+void QTimelineAnimationNode::setMarkerWeightThreshold(qreal threshold)
+{
+    if (fuzzyCompare(m_markerWeightThreshold, threshold))
+        return;
+    m_markerWeightThreshold = threshold;
+    Q_EMIT markerWeightThresholdChanged();
+}
+
+// The leaf's cycle is its animation's run from its from to its to, while the animation runs.
+bool QTimelineAnimationNode::cyclePhase(qreal *phase) const
+{
+    if (!m_animation || !m_animation->isRunning() || m_animation->from() == m_animation->to())
+        return false;
+    *phase = qBound(0.0, progressBetween(m_currentFrame, m_animation->from(), m_animation->to()),
+                    1.0);
+    return true;
+}
+
+// A running animation is moved to the time of the phase in its loop, so it plays on from
+// there; a leaf whose animation stands is moved to the frame.
+void QTimelineAnimationNode::seekCycle(qreal phase)
+{
+    if (!m_animation || m_animation->from() == m_animation->to())
+        return;
+    if (!m_animation->isRunning()) {
+        setCurrentFrame(placeBetween(phase, m_animation->from(), m_animation->to()));
+        return;
+    }
+    // The animation's time counts every loop so far; its public time only the current one.
+    const int duration = m_animation->duration();
+    m_animation->setCurrentTime(QQtAccess::currentLoop(m_animation) * duration
+                                + qRound(phase * duration));
+}
+
+qreal QTimelineAnimationNode::speed() const
+{
+    return m_speed;
+}
+
+void QTimelineAnimationNode::setSpeed(qreal speed)
+{
+    if (!replaceFinite(m_speed, speed, "speed"))
+        return;
+    playback()->setSpeed(speed);
+    Q_EMIT speedChanged();
+}
+
+qreal QTimelineAnimationNode::cycleOffset() const
+{
+    return m_cycleOffset;
+}
+
+void QTimelineAnimationNode::setCycleOffset(qreal offset)
+{
+    if (!replaceFinite(m_cycleOffset, qIsFinite(offset) ? wrappedShare(offset) : offset,
+                       "cycleOffset"))
+        return;
+    playback()->setCycleOffset(m_cycleOffset);
+    Q_EMIT cycleOffsetChanged();
+}
+
+QLeafPlayback *QTimelineAnimationNode::playback()
+{
+    if (!m_playback) {
+        // The playback's frames are play, as the animation's own steps are.
+        m_playback = new QLeafPlayback(this, [this](qreal frame, int loops, bool backward) {
+            const QPointer<QTimelineAnimationNode> alive(this);
+            moveFrame(frame, true, loops, backward);
+            if (alive)
+                reachDrivenMarkers();
+        });
+        m_playback->setAnimation(m_animation);
+    }
+    return m_playback;
 }
 
 QTimelineAnimationNode::~QTimelineAnimationNode()
@@ -276,34 +518,6 @@ QTimelineAnimationNode::sampledBefore(qsizetype index, const QObject *element,
     return found == elements.cend() ? nullptr : &m_sampledGroups.at(found.value());
 }
 
-namespace {
-
-// One key per property: an alias stands for the property it names, so that nodes animating
-// either blend together and, within a node, the later of two groups wins.
-QQmlProperty frameKey(QObject *target, const QString &name)
-{
-    QQmlProperty property(target, name);
-    if (!property.isProperty())
-        return property;
-    QObject *object = nullptr;
-    QQmlPropertyIndex index;
-    const QQmlPropertyIndex named = QQmlPropertyPrivate::propertyIndex(property);
-    QQmlPropertyPrivate::findAliasTarget(target, named, &object, &index);
-    if (!object || (object == target && index == named))
-        return property;
-    const QMetaProperty core = object->metaObject()->property(index.coreIndex());
-    QString resolved = QString::fromUtf8(core.name());
-    if (index.hasValueTypeIndex()) {
-        const QMetaObject *valueType = QQmlMetaType::metaObjectForValueType(core.metaType());
-        if (!valueType)
-            return property;
-        resolved += u'.' + QString::fromUtf8(valueType->property(index.valueTypeIndex()).name());
-    }
-    return QQmlProperty(object, resolved);
-}
-
-} // namespace
-
 // Whether the group's values can be written through its key; warns once per group and
 // property about one that cannot, as the timeline itself would fail to write it.
 bool QTimelineAnimationNode::writableKey(const SampledGroup &sampled, const QVariant &value)
@@ -320,7 +534,7 @@ bool QTimelineAnimationNode::writableKey(const SampledGroup &sampled, const QVar
     const std::pair<const QObject *, QString> cause(sampled.element, sampled.property);
     if (!m_warnedGroups.contains(cause)) {
         m_warnedGroups.insert(cause);
-        qmlWarning(this).nospace().noquote()
+        qmlNodeWarning(lcTree, this).nospace().noquote()
             << "a KeyframeGroup on " << sampled.target << " " << problem << " \""
             << sampled.property << "\"; it is left out";
     }
@@ -357,7 +571,8 @@ void QTimelineAnimationNode::resample(GroupList &groups, qreal frame)
         sampled.targetGuard = sampled.target;
         const bool sameKey = sameTarget && before->property == sampled.property
             && before->key.object() == sampled.target;
-        sampled.key = sameKey ? before->key : frameKey(sampled.target, sampled.property);
+        sampled.key = sameKey ? before->key
+                              : QQtAccess::resolvedProperty(sampled.target, sampled.property);
         sampled.evaluator = before && before->evaluator
             ? before->evaluator
             : std::make_shared<QKeyframeEvaluator>(group);
@@ -414,14 +629,8 @@ void QTimelineAnimationNode::componentComplete()
     // the completion handler runs before the document's own Component.onCompleted handlers,
     // so they see the tree's pose.
     readBaseValues();
-    auto *attached
-        = qobject_cast<QQmlComponentAttached *>(qmlAttachedPropertiesObject<QQmlComponent>(this));
-    if (attached) {
-        connect(attached, &QQmlComponentAttached::completed, this,
-                &QTimelineAnimationNode::handleDocumentCompleted);
-    } else {
+    if (!QQtAccess::whenDocumentCompleted(this, this, [this] { handleDocumentCompleted(); }))
         handleDocumentCompleted();
-    }
 }
 
 namespace {
@@ -446,9 +655,22 @@ void QTimelineAnimationNode::readBaseValues()
     }
 }
 
+// A node without an animation never samples, which nothing else would show. While its document
+// is created the animation may still come after the frame, so the check waits for completion.
+void QTimelineAnimationNode::warnIfWithoutAnimation()
+{
+    if (m_animation || m_beingCreated || m_warnedWithoutAnimation
+        || !(m_frameWritten || outputEnabled()))
+        return;
+    m_warnedWithoutAnimation = true;
+    qmlNodeWarning(lcTree, this) << "this node has no animation: it samples its timeline only while it has "
+                        "both, so its currentFrame and its output show nothing";
+}
+
 void QTimelineAnimationNode::handleDocumentCompleted()
 {
     m_beingCreated = false;
+    warnIfWithoutAnimation();
     m_sampledGroups.clear(); // a full sample, which checks every group's property
     warnIfTimelineEnabled();
     updateFrameData();

@@ -5,6 +5,7 @@
 #define QTIMELINEANIMATIONNODE_H
 
 #include "qblendtreenode.h"
+#include "qframemarker.h"
 
 #include <QtCore/qpointer.h>
 #include <QtCore/qset.h>
@@ -13,7 +14,9 @@
 
 #include <memory>
 
+class QFrameMarkers;
 class QKeyframeEvaluator;
+class QLeafPlayback;
 class QQuickKeyframeGroup;
 class QQuickTimeline;
 class QQuickTimelineAnimation;
@@ -28,6 +31,11 @@ class MORVANE_EXPORT QTimelineAnimationNode : public QBlendTreeNode, public QQml
     Q_PROPERTY(QQuickTimelineAnimation *animation READ animation WRITE setAnimation NOTIFY animationChanged FINAL)
     Q_PROPERTY(QQuickTimeline *timeline READ timeline WRITE setTimeline NOTIFY timelineChanged FINAL)
     Q_PROPERTY(qreal currentFrame READ currentFrame WRITE setCurrentFrame NOTIFY currentFrameChanged FINAL)
+    Q_PROPERTY(qreal speed READ speed WRITE setSpeed NOTIFY speedChanged FINAL)
+    Q_PROPERTY(qreal cycleOffset READ cycleOffset WRITE setCycleOffset NOTIFY cycleOffsetChanged FINAL)
+    Q_PROPERTY(QQmlListProperty<QFrameMarker> markers READ markers NOTIFY markersChanged FINAL)
+    Q_PROPERTY(qreal markerWeightThreshold READ markerWeightThreshold WRITE setMarkerWeightThreshold NOTIFY markerWeightThresholdChanged FINAL)
+    Q_CLASSINFO("DefaultProperty", "markers")
     QML_NAMED_ELEMENT(TimelineAnimationNode)
 
 public:
@@ -42,6 +50,22 @@ public:
 
     qreal currentFrame() const;
     void setCurrentFrame(qreal frame);
+    // The frame a blend space sets from its phase: played over loops wraps of the phase, or a
+    // seek for loops < 0. The markers that the play passed wait for reachDrivenMarkers(), which
+    // the space calls once it has mixed the frame.
+    void driveFrame(qreal frame, int loops, bool backward = false);
+    void reachDrivenMarkers();
+
+    QQmlListProperty<QFrameMarker> markers();
+
+    qreal markerWeightThreshold() const;
+    void setMarkerWeightThreshold(qreal threshold);
+
+    qreal speed() const;
+    void setSpeed(qreal speed);
+
+    qreal cycleOffset() const;
+    void setCycleOffset(qreal offset);
 
     void updateAnimationTarget();
     void updateFrameData();
@@ -50,8 +74,15 @@ Q_SIGNALS:
     void animationChanged();
     void timelineChanged();
     void currentFrameChanged();
+    void speedChanged();
+    void cycleOffsetChanged();
+    void markersChanged();
+    void markerWeightThresholdChanged();
+    void markerReached(QFrameMarker *marker, qreal weight);
 
 protected:
+    bool cyclePhase(qreal *phase) const override;
+    void seekCycle(qreal phase) override;
     void classBegin() override;
     void componentComplete() override;
 
@@ -72,10 +103,13 @@ private:
         std::shared_ptr<QKeyframeEvaluator> evaluator;
     };
 
+    void moveFrame(qreal frame, bool driven, int loops, bool backward = false);
     void releaseAnimationTarget();
     void takeRunningAnimation();
     void warnIfSharedAnimation(QQuickTimelineAnimation *animation) const;
     void warnIfTimelineEnabled();
+    void warnIfWithoutAnimation();
+    QLeafPlayback *playback();
     void readBaseValues();
     void handleDocumentCompleted();
     using GroupList = QQmlListProperty<QQuickKeyframeGroup>;
@@ -90,6 +124,10 @@ private:
     QQuickTimeline *m_timeline = nullptr;
     qreal m_currentFrame = -1.0;
     QMetaObject::Connection m_animationWatch;
+    // Made when the speed or the cycle offset is first set.
+    QLeafPlayback *m_playback = nullptr;
+    qreal m_speed = 1;
+    qreal m_cycleOffset = 0;
     QMetaObject::Connection m_timelineWatch;
     QMetaObject::Connection m_timelineEnabledWatch;
     QList<SampledGroup> m_sampledGroups;
@@ -97,9 +135,13 @@ private:
     const QQuickTimeline *m_warnedEnabledTimeline = nullptr;
     bool m_beingCreated = false;
     bool m_beingDestroyed = false;
+    bool m_frameWritten = false;
+    bool m_warnedWithoutAnimation = false;
     // Set when a sampled group's target or property changed since the last full sample.
     bool m_groupsChanged = false;
     QList<QMetaObject::Connection> m_groupWatches;
+    std::unique_ptr<QFrameMarkers> m_markers;
+    qreal m_markerWeightThreshold = 0;
 };
 
 #endif // QTIMELINEANIMATIONNODE_H

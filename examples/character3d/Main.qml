@@ -12,7 +12,7 @@ import CharacterAsset
 // TimelineAnimation. The tree plays each Timeline through a leaf: idle, walk and run mixed by
 // the speed that the slider sets (0 idle, 1 walk, 2 run) and kept at one phase, so the legs
 // keep one rhythm at every speed; a nod added on top, and a wave that a mask confines to the
-// left arm.
+// left arm. The I key or the inspect switch shows the tree over the scene.
 Item {
     id: root
 
@@ -20,6 +20,15 @@ Item {
     property real nod: 1
     property real wave: 0
     property bool controls: true
+    property bool inspecting: false
+
+    focus: true
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_I) {
+            root.inspecting = !root.inspecting
+            event.accepted = true
+        }
+    }
 
     width: 640
     height: 480
@@ -128,6 +137,7 @@ Item {
     // The wave clip leans the whole body; the mask keeps only the left arm's branch.
     TimelineAnimationNode { id: waving; objectName: "layer" }
     BlendAnimationNode {
+        id: output
         source1: nodded
         source2: waving
         weight: root.wave
@@ -173,6 +183,17 @@ Item {
             on: root.wave > 0
             onClicked: root.wave = on ? 0 : 1
         }
+        Toggle {
+            label: "inspect"
+            on: root.inspecting
+            onClicked: root.inspecting = !root.inspecting
+        }
+    }
+
+    BlendTreeInspector {
+        anchors { right: parent.right; top: parent.top; margins: 16 }
+        node: output
+        visible: root.inspecting
     }
 
     Rectangle {

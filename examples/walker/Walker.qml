@@ -10,7 +10,11 @@ import Morvane
 // sets (0 is idle, 1 is walk, 2 is run; a Behavior smooths every change of speed) and plays
 // the mixed cycles at one phase, so the legs keep one rhythm at every speed. Two layers go on
 // top, each on a switch: a wave that a PropertyMask confines to the front arm, and a
-// breathing cycle that an AdditiveAnimationNode adds to whatever the body does.
+// breathing cycle that an AdditiveAnimationNode adds to whatever the body does. The G key (or
+// the greet switch) waves once over the walk; the S key (or stop) stands still at the end of
+// the step under way; the I key (or inspect) shows the tree over the scene. The walk and
+// the run mark the frames where a foot lands; the blend space merges the two clips' marks, so
+// the ground under the figure flashes once per footstep at every mix.
 Rectangle {
     id: root
 
@@ -20,8 +24,11 @@ Rectangle {
     property bool playing: true
     property bool waving: false
     property bool breathing: false
+    property bool stopping: false
+    property bool inspecting: false
     property real waveWeight: waving ? 1 : 0
     property real breathWeight: breathing ? 1 : 0
+    property int footsteps: 0
 
     Behavior on smoothSpeed {
         enabled: root.smoothing
@@ -43,6 +50,25 @@ Rectangle {
     Rectangle {
         x: 0; y: 276; width: root.width; height: 2
         color: "#b9b2a4"
+    }
+
+    // Where a foot lands: a flash on the ground that fades.
+    Rectangle {
+        id: footfall
+        x: figure.x - 30; y: 271; width: 60; height: 12; radius: 6
+        color: "#8a8172"
+        opacity: 0
+
+        function strike() {
+            root.footsteps += 1
+            fade.restart()
+        }
+
+        NumberAnimation {
+            id: fade
+            target: footfall; property: "opacity"
+            from: 0.8; to: 0; duration: 250
+        }
     }
 
     Item {
@@ -298,28 +324,69 @@ Rectangle {
     }
 
     TimelineAnimationNode { id: idleNode; timeline: idle; animation: idleCycle }
-    TimelineAnimationNode { id: walkNode; timeline: walk; animation: walkCycle }
-    TimelineAnimationNode { id: runNode; timeline: run; animation: runCycle }
+    // The feet land where the legs are furthest apart.
+    TimelineAnimationNode {
+        id: walkNode
+        timeline: walk
+        animation: walkCycle
+        FrameMarker { name: "footstep"; frame: 0 }
+        FrameMarker { name: "footstep"; frame: 50 }
+    }
+    TimelineAnimationNode {
+        id: runNode
+        timeline: run
+        animation: runCycle
+        FrameMarker { name: "footstep"; frame: 0 }
+        FrameMarker { name: "footstep"; frame: 50 }
+    }
     TimelineAnimationNode { id: waveNode; timeline: wave; animation: waveCycle }
+    // One wave, played by the one-shot below; it stays stopped.
+    TimelineAnimation {
+        id: waveOnceClip
+        from: 0; to: 100; duration: 900
+    }
+    TimelineAnimationNode { id: waveOnceNode; timeline: wave; animation: waveOnceClip }
     TimelineAnimationNode { id: breathNode; timeline: breath; animation: breathCycle }
 
     BlendSpaceNode {
         id: speedMix
+        objectName: "speedMix"
         sources: [idleNode, walkNode, runNode]
         positions: [0, 1, 2]
         value: root.smoothSpeed
         synchronizing: true
         running: root.playing
+        mergeMarkers: true
+        onMarkerReached: footfall.strike()
+    }
+    // Stopping waits for the end of the step under way, then crossfades to standing.
+    SelectorNode {
+        id: gait
+        sources: [speedMix, idleNode]
+        currentIndex: root.stopping ? 1 : 0
+        switchMode: SelectorNode.AtCycleEnd
+        crossfadeDuration: 300
     }
     BlendAnimationNode {
         id: waveMix
-        source1: speedMix
+        source1: gait
         source2: waveNode
         weight: root.waveWeight
         mask: PropertyMask { targets: [figure]; properties: ["armFront"] }
     }
-    AdditiveAnimationNode {
+    // A wave once over whatever the body does, at any walk/run mix.
+    OneShotNode {
+        id: greeting
+        objectName: "greeting"
         base: waveMix
+        shot: waveOnceNode
+        fadeIn: 150
+        fadeOut: 250
+        mask: PropertyMask { targets: [figure]; properties: ["armFront"] }
+    }
+    AdditiveAnimationNode {
+        id: output
+        base: greeting
         additive: breathNode
         weight: root.breathWeight
         outputEnabled: true
@@ -396,5 +463,39 @@ Rectangle {
             label: "breathe"; on: root.breathing; litColor: figure.suit
             onToggled: root.breathing = !root.breathing
         }
+        Switch {
+            label: "greet"; on: greeting.active; litColor: figure.suit
+            onToggled: greeting.fire()
+        }
+        Switch {
+            label: "stop"; on: root.stopping; litColor: figure.suit
+            onToggled: root.stopping = !root.stopping
+        }
+        Switch {
+            label: "inspect"; on: root.inspecting; litColor: "#3a3f47"
+            onToggled: root.inspecting = !root.inspecting
+        }
+    }
+
+    focus: true
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_G) {
+            greeting.fire()
+            event.accepted = true
+        } else if (event.key === Qt.Key_S) {
+            root.stopping = !root.stopping
+            event.accepted = true
+        } else if (event.key === Qt.Key_I) {
+            root.inspecting = !root.inspecting
+            event.accepted = true
+        }
+    }
+
+    BlendTreeInspector {
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 8
+        node: output
+        visible: root.inspecting
     }
 }

@@ -6,6 +6,8 @@
 #include <qblendspacenode.h>
 #include <qtimelineanimationnode.h>
 
+#include <QtCore/qeventloop.h>
+#include <QtCore/qtimer.h>
 #include <QtGui/qimage.h>
 #include <QtGui/qpainter.h>
 #include <QtQuick/qquickitem.h>
@@ -59,6 +61,20 @@ bool render(QQuickView &view, const QString &fileName)
     }
     painter.end();
     return sheet.save(fileName);
+}
+
+bool renderInspector(QQuickView &view, const QString &fileName)
+{
+    QQuickItem *root = view.rootObject();
+    view.resize(720, 360);
+    root->setProperty("speed", 1.3);
+    root->setProperty("waving", true);
+    root->setProperty("breathing", true);
+    root->setProperty("inspecting", true);
+    QEventLoop loop;
+    QTimer::singleShot(1500, &loop, &QEventLoop::quit);
+    loop.exec();
+    return view.grabWindow().save(fileName);
 }
 
 } // namespace ContactSheet

@@ -28,6 +28,9 @@ const QList<Row> Rows { { 0, false }, { 0.5, false }, { 1, false }, { 1.5, false
 const QList<qreal> Frames { 0, 25, 50, 75 };
 
 bool render(QQuickView &view, const QString &fileName);
+// The scene playing with both layers on, the inspector shown beside the figure, grabbed after
+// a second and a half.
+bool renderInspector(QQuickView &view, const QString &fileName);
 } // namespace ContactSheet
 
 #endif // CONTACTSHEET_H

@@ -21,6 +21,10 @@ int main(int argc, char *argv[])
             QStringLiteral("Render frames at several speeds into <file> and exit."),
             QStringLiteral("file"));
     parser.addOption(sheetOption);
+    const QCommandLineOption inspectorOption(QStringLiteral("inspector-picture"),
+            QStringLiteral("Render the scene with its blend tree inspector into <file> and exit."),
+            QStringLiteral("file"));
+    parser.addOption(inspectorOption);
     parser.process(app);
 
     QQuickView view;
@@ -31,6 +35,13 @@ int main(int argc, char *argv[])
     view.setTitle(QStringLiteral("Morvane walker"));
     view.show();
 
+    if (parser.isSet(inspectorOption)) {
+        const QString fileName = parser.value(inspectorOption);
+        if (!ContactSheet::renderInspector(view, fileName))
+            return 1;
+        std::printf("%s\n", qPrintable(fileName));
+        return 0;
+    }
     if (parser.isSet(sheetOption)) {
         const QString fileName = parser.value(sheetOption);
         if (!ContactSheet::render(view, fileName))

@@ -6,6 +6,9 @@
 
 #include <QtCore/qabstractanimation.h>
 #include <QtCore/qcoreapplication.h>
+#include <QtCore/qpauseanimation.h>
+
+#include <limits>
 
 // Moves every Qt animation in fixed steps, once installed. Animations start from a queued
 // call, so each step delivers the pending events first.
@@ -20,8 +23,18 @@ public:
     }
     qint64 elapsed() const override { return m_elapsed; }
 
+    // The timer's first tick after it starts moves nothing: an animation that runs from here
+    // on keeps it started, so that each later step moves what runs.
+    void keepStarted()
+    {
+        m_keepAlive.setDuration(std::numeric_limits<int>::max());
+        m_keepAlive.start();
+        step();
+    }
+
 private:
     qint64 m_elapsed = 0;
+    QPauseAnimation m_keepAlive;
 };
 
 #endif // STEPDRIVER_H

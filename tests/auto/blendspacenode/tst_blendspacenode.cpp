@@ -9,9 +9,10 @@
 #include <qtimelineanimationnode.h>
 
 #include <QtCore/qabstractanimation.h>
-#include <QtCore/qpauseanimation.h>
 #include <QtCore/qpointer.h>
+#include <QtCore/qregularexpression.h>
 #include <QtCore/private/qabstractanimation_p.h>
+#include <QtQml/qjsvalue.h>
 #include <QtQml/qqmlcomponent.h>
 #include <QtQml/qqmlengine.h>
 #include <QtQml/qqmlexpression.h>
@@ -59,6 +60,13 @@ private Q_SLOTS:
     void nonFinitePhaseIsIgnored();
     void handlersMayDeleteNodes_data();
     void handlersMayDeleteNodes();
+    void extremePositionsDoNotOverflow_data();
+    void extremePositionsDoNotOverflow();
+    void hugeFrameRangesKeepThePhase();
+    void longListsAssignInOnePass();
+    void emptyListsCompareSafely();
+    void speedAndOffsetMoveTheCycle_data();
+    void speedAndOffsetMoveTheCycle();
 
 private:
     template<typename T> T *child(const char *name)
@@ -103,7 +111,6 @@ private:
     }
 
     StepDriver m_driver;
-    QPauseAnimation m_keepAlive;
     QQmlEngine *m_engine = nullptr;
     std::unique_ptr<QObject> m_root;
     QBlendSpaceNode *m_space = nullptr;
@@ -114,12 +121,7 @@ void tst_BlendSpaceNode::initTestCase()
 {
     m_driver.install();
     QUnifiedTimer::instance()->setConsistentTiming(true);
-    // The timer's first tick after it starts moves nothing; an animation that runs through
-    // every test keeps it started.
-    m_keepAlive.setDuration(std::numeric_limits<int>::max());
-    m_keepAlive.start();
-    QCoreApplication::processEvents();
-    m_driver.step();
+    m_driver.keepStarted();
 }
 
 void tst_BlendSpaceNode::init()
@@ -663,6 +665,163 @@ void tst_BlendSpaceNode::handlersMayDeleteNodes()
     }
 }
 
-QTEST_MAIN(tst_BlendSpaceNode)
+void tst_BlendSpaceNode::extremePositionsDoNotOverflow_data()
+{
+    QTest::addColumn<qreal>("value");
+    QTest::addColumn<qreal>("share");
+    QTest::newRow("middle") << 0.0 << 0.5;
+    QTest::newRow("near the top") << 9e307 << 0.95;
+}
 
+// The span between the positions is beyond a double's range; the share is not.
+void tst_BlendSpaceNode::extremePositionsDoNotOverflow()
+{
+    QFETCH(qreal, value);
+    QFETCH(qreal, share);
+    QObject target;
+    TestLeaf low, high, odd;
+    low.publish({ { QQmlProperty(&target, "p"), 0.0 } });
+    high.publish({ { QQmlProperty(&target, "p"), 100.0 } });
+    odd.publish({ { QQmlProperty(&target, "p"), -1.0 } });
+    QBlendSpaceNode node;
+    node.setSourceList({ &low, &high, &odd });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("positions\\[2\\] is not a finite"));
+    node.setPositions({ -1e308, 1e308, qQNaN() });
+    node.setValue(value);
+    const QList<qreal> weights = node.weights();
+    QCOMPARE(weights.size(), 3);
+    QCOMPARE(weights.at(0), 1 - share);
+    QCOMPARE(weights.at(1), share);
+    QCOMPARE(weights.at(2), 0.0);
+    const qreal mixed = node.frameData().value(QQmlProperty(&target, "p")).toReal();
+    QVERIFY2(qAbs(mixed - 100 * share) < 1e-4, qPrintable(QString::number(mixed)));
+}
+
+// A leaf driven through a range wider than a double holds is placed, and read back, within it.
+void tst_BlendSpaceNode::hugeFrameRangesKeepThePhase()
+{
+    QQuickTimelineAnimation animation;
+    animation.setFrom(-1e308);
+    animation.setTo(1e308);
+    QTimelineAnimationNode leaf;
+    leaf.setAnimation(&animation);
+    QBlendSpaceNode node;
+    node.setSourceList({ &leaf });
+    node.setPositions({ 0 });
+    node.setSynchronizing(true);
+    node.setPhase(0.25);
+    QCOMPARE(leaf.currentFrame(), -5e307);
+
+    node.setSynchronizing(false);
+    leaf.setCurrentFrame(5e307);
+    node.setSynchronizing(true);
+    QCOMPARE(node.phase(), 0.75);
+}
+
+// The engine assigns a list as a clear and one append per entry: each step is a look-up, so
+// lists far longer than any tree's assign in a moment, the same list anew too.
+void tst_BlendSpaceNode::longListsAssignInOnePass()
+{
+    constexpr int Count = 20000;
+    QObject target;
+    std::vector<std::unique_ptr<TestLeaf>> leaves;
+    QList<qreal> positions;
+    for (int index = 0; index < Count; ++index) {
+        leaves.push_back(std::make_unique<TestLeaf>());
+        leaves.back()->publish({ { QQmlProperty(&target, "p"), qreal(index) } });
+        positions.append(index);
+    }
+    QBlendSpaceNode node;
+    node.setPositions(positions);
+    node.setValue(Count - 1.5);
+    for (int pass = 0; pass < 2; ++pass) {
+        auto list = node.sources();
+        list.clear(&list);
+        for (const auto &leaf : leaves)
+            list.append(&list, leaf.get());
+        QCOMPARE(list.count(&list), Count);
+    }
+    QCOMPARE(node.weights().size(), Count);
+    QCOMPARE(node.weights().at(Count - 2), 0.5);
+    QCOMPARE(node.weights().at(Count - 1), 0.5);
+    QCOMPARE(node.frameData().value(QQmlProperty(&target, "p")).toReal(), Count - 1.5);
+
+    // The same through a JavaScript array.
+    QJSEngine *engine = m_engine;
+    QJSEngine::setObjectOwnership(&node, QJSEngine::CppOwnership);
+    QJSValue array = engine->newArray(Count);
+    for (int index = 0; index < Count; ++index) {
+        TestLeaf *leaf = leaves.at(Count - 1 - index).get();
+        QJSEngine::setObjectOwnership(leaf, QJSEngine::CppOwnership);
+        array.setProperty(index, engine->newQObject(leaf));
+    }
+    engine->newQObject(&node).setProperty("sources", array);
+    QCOMPARE(node.sourceList().constFirst(), leaves.back().get());
+    QCOMPARE(node.frameData().value(QQmlProperty(&target, "p")).toReal(), 0.5);
+}
+
+// An emptied list and an empty one hold storage and none: comparing them reads neither.
+void tst_BlendSpaceNode::emptyListsCompareSafely()
+{
+    QBlendSpaceNode node;
+    QSignalSpy positions(&node, &QBlendSpaceNode::positionsChanged);
+    QSignalSpy sources(&node, &QBlendSpaceNode::sourcesChanged);
+    QList<qreal> reservedPositions;
+    reservedPositions.reserve(1);
+    node.setPositions(reservedPositions);
+    QList<QBlendTreeNode *> reservedSources;
+    reservedSources.reserve(1);
+    QVERIFY(node.setSourceList(reservedSources));
+    QCOMPARE(positions.count(), 0);
+    QCOMPARE(sources.count(), 0);
+}
+
+void tst_BlendSpaceNode::speedAndOffsetMoveTheCycle_data()
+{
+    QTest::addColumn<qreal>("speed");
+    QTest::addColumn<qreal>("offset");
+    QTest::newRow("twice as fast") << 2.0 << 0.0;
+    QTest::newRow("backward") << -1.0 << 0.0;
+    QTest::newRow("held") << 0.0 << 0.0;
+    QTest::newRow("a quarter ahead") << 1.0 << 0.25;
+    QTest::newRow("backward, wrapped offset") << -0.5 << 1.75;
+}
+
+// The speed scales the mixed cycle, either way; the leaves stand the offset ahead of the phase,
+// which reads without it.
+void tst_BlendSpaceNode::speedAndOffsetMoveTheCycle()
+{
+    QFETCH(qreal, speed);
+    QFETCH(qreal, offset);
+    // Walk (1000 ms) and run (600 ms) half and half cycle in 800 ms.
+    m_space->setValue(0.5);
+    m_space->setSpeed(speed);
+    m_space->setCycleOffset(offset);
+    m_space->setSynchronizing(true);
+    run();
+    const qreal wrappedOffset = offset - std::floor(offset);
+    QCOMPARE(m_space->cycleOffset(), wrappedOffset);
+    // Taken from the leading leaf, which stands at frame 0: the offset behind it.
+    const qreal start = m_space->phase();
+    QCOMPARE(start, wrappedOffset > 0 ? 1 - wrappedOffset : 0.0);
+    for (int tick = 1; tick <= 60; ++tick) {
+        m_driver.step();
+        qreal expected = start + speed * tick * Step / 800;
+        expected -= std::floor(expected);
+        QVERIFY2(qAbs(m_space->phase() - expected) < 1e-9
+                     || qAbs(m_space->phase() - expected) > 1 - 1e-9,
+                 qPrintable(QStringLiteral("tick %1: %2").arg(tick).arg(m_space->phase())));
+        qreal driven = m_space->phase() + wrappedOffset;
+        driven -= std::floor(driven);
+        QVERIFY(qAbs(leaf(0)->currentFrame() - 100 * driven) < 1e-7
+                || qAbs(leaf(0)->currentFrame() - 100 * driven) > 100 - 1e-7);
+    }
+    // Switched on again, the space takes its phase back from the leading leaf, less the offset.
+    const qreal phase = m_space->phase();
+    m_space->setSynchronizing(false);
+    m_space->setSynchronizing(true);
+    QVERIFY(qAbs(m_space->phase() - phase) < 1e-9 || qAbs(m_space->phase() - phase) > 1 - 1e-9);
+}
+
+QTEST_MAIN(tst_BlendSpaceNode)
 #include "tst_blendspacenode.moc"

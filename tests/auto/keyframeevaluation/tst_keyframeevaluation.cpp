@@ -259,8 +259,11 @@ QHash<QString, QString> expectedValues(QQuickTimeline *timeline, qreal frame)
         if (!group || !group->target())
             continue;
         QString name = keyName(QQmlProperty(group->target(), group->property()));
+        // Only Qt's private API resolves an alias to the property it names.
+#ifndef MORVANE_PUBLIC_QT_API_ONLY
         if (name == QLatin1String("aliasHolder.aliasedX"))
             name = QStringLiteral("inner.x");
+#endif
         values.insert(name, QString::fromLatin1(bits(group->evaluate(frame)).toHex()));
     }
     return values;

@@ -65,6 +65,7 @@ private Q_SLOTS:
     void destroyedMaskIsCleared();
     void objectsDieInAnyOrder_data();
     void objectsDieInAnyOrder();
+    void emptyListsCompareSafely();
 
 private:
     QObject *object(const QString &name)
@@ -475,6 +476,23 @@ void tst_PropertyMask::objectsDieInAnyOrder()
     QCoreApplication::processEvents();
 }
 
-QTEST_MAIN(tst_PropertyMask)
 
+
+// An emptied list and an empty one hold storage and none: comparing them reads neither.
+void tst_PropertyMask::emptyListsCompareSafely()
+{
+    QPropertyMask mask;
+    auto list = mask.targets();
+    list.append(&list, &m_body);
+    list.clear(&list);
+    QSignalSpy changed(&mask, &QPropertyMask::targetsChanged);
+    list.clear(&list);
+    QList<QObject *> reserved;
+    reserved.reserve(1);
+    mask.setTargetList(reserved);
+    QCOMPARE(changed.count(), 0);
+    QVERIFY(mask.targetList().isEmpty());
+}
+
+QTEST_MAIN(tst_PropertyMask)
 #include "tst_propertymask.moc"

@@ -21,8 +21,8 @@ TestCase {
     }
 
     function test_versions(data) {
-        for (const element of ["BlendAnimationNode", "BlendSpaceNode", "SelectorNode",
-                               "TimelineAnimationNode"])
+        for (const element of ["BlendAnimationNode", "BlendSpaceNode", "BlendSpace2DNode",
+                               "SelectorNode", "TimelineAnimationNode"])
             create("import Morvane " + data.version + "\n" + element + " {}")
         create("import QtQml\nimport Morvane " + data.version + "\nQtObject { property BlendTreeNode node }")
     }

@@ -124,8 +124,47 @@ TestCase {
 
     // An alias and the property it names are one property: the two leaves mix.
     function test_aliasBlendsWithThePropertyItNames() {
+        if (morvanePublicQtApiOnly)
+            skip("only Qt's private API resolves an alias to the property it names")
         const scene = createTemporaryObject(aliasComponent, testCase)
         verify(scene)
         compare(scene.box.v, 15)
+    }
+
+    Component {
+        id: designerComponent
+        Figure {}
+    }
+
+    Component {
+        id: lateLeafComponent
+        Item {
+            property alias node: node
+            TimelineAnimation { id: animation; from: 0; to: 100; duration: 1000 }
+            TimelineAnimationNode { id: node; animation: animation; outputEnabled: true }
+        }
+    }
+
+    function test_timelineGivenLate_data() {
+        return [-1, 25, 45, 55, 85].map(f => ({ tag: "frame " + f, frame: f }))
+    }
+
+    // A designer's scene loaded first, a leaf made later and given its Timeline then: the leaf
+    // shows what the Timeline shows when enabled at that moment, bound properties too.
+    function test_timelineGivenLate(data) {
+        const scene = createTemporaryObject(designerComponent, testCase)
+        const oracle = createTemporaryObject(designerComponent, testCase)
+        const late = createTemporaryObject(lateLeafComponent, testCase)
+        verify(scene && oracle && late)
+        late.node.timeline = scene.timeline
+        oracle.timeline.currentFrame = -1
+        oracle.timeline.enabled = true
+        oracle.timeline.currentFrame = data.frame
+        late.node.currentFrame = data.frame
+        // Properties that one group animates: where several do, an enabled Timeline reads the
+        // later groups' starting values after the earlier ones wrote, at the frame it starts on.
+        for (const name of ["x", "visible", "opacity"])
+            compare(scene.box[name], oracle.box[name], name)
+        compare(scene.tint, oracle.tint, "tint")
     }
 }

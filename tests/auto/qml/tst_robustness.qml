@@ -63,4 +63,58 @@ TestCase {
         boxAnimation.running = true
         tryCompare(boxAnimation, "running", false)
     }
+
+    Component { id: blendComponent; BlendAnimationNode {} }
+    Component { id: additiveComponent; AdditiveAnimationNode {} }
+    Component { id: spaceComponent; BlendSpaceNode {} }
+    Component { id: selectorComponent; SelectorNode {} }
+    Component { id: markerComponent; FrameMarker {} }
+    Component {
+        id: leafComponent
+        TimelineAnimationNode { animation: TimelineAnimation {} }
+    }
+
+    // Every real property of every node kind, from one value to another: equal infinities are
+    // no change, anything else between non-finite values is one, NaN included.
+    function test_nonFiniteValuesCompareByOneRule_data() {
+        const properties = [
+            ["BlendAnimationNode", blendComponent, "weight"],
+            ["AdditiveAnimationNode", additiveComponent, "weight"],
+            ["BlendSpaceNode", spaceComponent, "value"],
+            ["SelectorNode", selectorComponent, "crossfadeDuration"],
+            ["TimelineAnimationNode", leafComponent, "currentFrame"],
+            ["TimelineAnimationNode", leafComponent, "markerWeightThreshold"],
+            ["FrameMarker", markerComponent, "frame"]
+        ]
+        const steps = [
+            [Infinity, Infinity, false], [-Infinity, -Infinity, false],
+            [Infinity, -Infinity, true], [-Infinity, Infinity, true], [1, Infinity, true],
+            [Infinity, 1, true], [NaN, Infinity, true], [Infinity, NaN, true], [NaN, NaN, true]
+        ]
+        let rows = []
+        for (const [kind, component, property] of properties) {
+            for (const [from, to, changes] of steps) {
+                rows.push({ tag: kind + "." + property + ": " + from + " to " + to,
+                            component: component, property: property, from: from, to: to,
+                            changes: changes })
+            }
+        }
+        return rows
+    }
+
+    function test_nonFiniteValuesCompareByOneRule(data) {
+        const node = createTemporaryObject(data.component, testCase)
+        verify(node)
+        node[data.property] = data.from
+        const spy = createTemporaryObject(spyComponent, testCase,
+                                          { target: node, signalName: data.property + "Changed" })
+        node[data.property] = data.to
+        compare(spy.count, data.changes ? 1 : 0)
+        if (isNaN(data.to))
+            verify(isNaN(node[data.property]))
+        else
+            compare(node[data.property], data.to)
+    }
+
+    Component { id: spyComponent; SignalSpy {} }
 }

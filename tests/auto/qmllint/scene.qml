@@ -85,4 +85,21 @@ Item {
         onWeightsChanged: box.width = weights[0] * 10
         onFadingChanged: box.visible = !fading
     }
+
+    BlendSpace2DNode {
+        sources: [leaf, blend]
+        positions: [Qt.point(0, 0), Qt.point(1, root.width)]
+        value: Qt.point(root.width, 0.5)
+        synchronizing: true
+        running: root.visible
+        phase: 0.25
+        onSourcesChanged: box.visible = true
+        onPositionsChanged: box.visible = true
+        onValueChanged: box.x = value.x
+        onWeightsChanged: box.width = weights[0] * 10
+        onTrianglesChanged: box.height = triangles.length
+        onSynchronizingChanged: box.visible = synchronizing
+        onRunningChanged: box.visible = running
+        onPhaseChanged: box.opacity = phase
+    }
 }

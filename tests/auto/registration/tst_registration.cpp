@@ -7,6 +7,7 @@
 #include <QtCore/qfile.h>
 #include <QtQml/qqmlcomponent.h>
 #include <QtQml/qqmlengine.h>
+#include <QtQml/qqmllist.h>
 #include <QtTest/qtest.h>
 
 #include <memory>
@@ -75,6 +76,12 @@ void tst_Registration::importsWithoutImportPath()
     QCOMPARE(blend->property("weight").toDouble(), 0.25);
     const auto leaf = create(engine, "import Morvane 6.0\nTimelineAnimationNode {}");
     QVERIFY(qobject_cast<QTimelineAnimationNode *>(leaf.get()));
+    for (const QByteArray version : { "6.0", "6.8" }) {
+        const auto marked = create(
+            engine, "import Morvane " + version + "\nTimelineAnimationNode { FrameMarker {} }");
+        QVERIFY(marked);
+        QCOMPARE(QQmlListReference(marked.get(), "markers").count(), 1);
+    }
 }
 
 void tst_Registration::registeringAgainIsHarmless()

@@ -18,6 +18,7 @@
 #include <QtQml/qqmlexpression.h>
 #include <QtQuickTimeline/private/qquickkeyframe_p.h>
 #include <QtQuickTimeline/private/qquicktimeline_p.h>
+#include <QtQuickTimeline/private/qquicktimelineanimation_p.h>
 #include <QtTest/qsignalspy.h>
 #include <QtTest/qtest.h>
 
@@ -73,6 +74,15 @@ private Q_SLOTS:
     void assignedSourcesKeepTheirWeights();
     void nonFiniteDurationCountsAsZero_data();
     void nonFiniteDurationCountsAsZero();
+    void showsTheCurrentSourceWhateverTheOrder_data();
+    void showsTheCurrentSourceWhateverTheOrder();
+    void reassignedListSwitchesToTheNewCurrent_data();
+    void reassignedListSwitchesToTheNewCurrent();
+    void sourceDestroyedWhileFadingLeavesAtTheNextTick();
+    void longListsAssignInOnePass();
+    void switchAtCycleEnd_data();
+    void switchAtCycleEnd();
+    void incomingTakesTheOutgoingPhase();
 
 private:
     static void flush()
@@ -142,13 +152,16 @@ private:
         expression.evaluate();
         QVERIFY2(!expression.hasError(), qPrintable(expression.error().toString()));
     }
-    void load()
+    void load(const char *file = "data/states.qml")
     {
-        QQmlComponent component(m_engine, QUrl::fromLocalFile(QFINDTESTDATA("data/states.qml")));
+        QQmlComponent component(m_engine, QUrl::fromLocalFile(QFINDTESTDATA(file)));
         m_root.reset(component.create());
         QVERIFY2(m_root, qPrintable(component.errorString()));
         m_selector = child<QSelectorNode>("selector");
-        QVERIFY(m_selector);
+    }
+    QSelectorNode *madeSelector() const
+    {
+        return qobject_cast<QSelectorNode *>(m_root->property("selector").value<QObject *>());
     }
 
     StepDriver m_driver;
@@ -654,6 +667,188 @@ void tst_SelectorNode::nonFiniteDurationCountsAsZero()
     QCOMPARE(m_selector->fading(), false);
 }
 
-QTEST_MAIN(tst_SelectorNode)
 
+
+void tst_SelectorNode::showsTheCurrentSourceWhateverTheOrder_data()
+{
+    QTest::addColumn<QString>("make");
+    QTest::newRow("list declared in the component") << QStringLiteral("declared()");
+    QTest::newRow("list assigned after creation") << QStringLiteral("assignedAfter()");
+    QTest::newRow("index given before the list") << QStringLiteral("indexFirst()");
+}
+
+// Leaves that already hold their tables, and a selector made later by createObject().
+void tst_SelectorNode::showsTheCurrentSourceWhateverTheOrder()
+{
+    QFETCH(QString, make);
+    load("data/arrival.qml");
+    QObject *panel = child<QObject>("panel");
+    QCOMPARE(panel->property("x").toReal(), 5.0);
+    run(qPrintable(make));
+    QSelectorNode *selector = madeSelector();
+    QVERIFY(selector);
+    QCOMPARE(selector->weights().value(selector->currentIndex()), 1.0);
+    QCOMPARE(panel->property("x").toReal(), 1030.0);
+    QCOMPARE(selector->frameData(), child<QBlendTreeNode>("lowNode")->frameData());
+}
+
+void tst_SelectorNode::reassignedListSwitchesToTheNewCurrent_data()
+{
+    QTest::addColumn<int>("duration");
+    QTest::addColumn<qreal>("atOnce");
+    QTest::newRow("no crossfade") << 0 << 2030.0;
+    QTest::newRow("crossfade") << 160 << 1030.0;
+}
+
+// Index 0 names another node once the list is assigned anew: that is a switch to it.
+void tst_SelectorNode::reassignedListSwitchesToTheNewCurrent()
+{
+    QFETCH(int, duration);
+    QFETCH(qreal, atOnce);
+    load("data/arrival.qml");
+    run("declared()");
+    QSelectorNode *selector = madeSelector();
+    QVERIFY(selector);
+    selector->setCrossfadeDuration(duration);
+    QObject *panel = child<QObject>("panel");
+    QCOMPARE(panel->property("x").toReal(), 1030.0);
+
+    run("reassign()");
+    QCOMPARE(selector->currentIndex(), 0);
+    QCOMPARE(selector->fading(), duration > 0);
+    QCOMPARE(panel->property("x").toReal(), atOnce);
+    ticks(10);
+    QCOMPARE(selector->weights(), (Weights { 1, 0 }));
+    QCOMPARE(panel->property("x").toReal(), 2030.0);
+    QCOMPARE(selector->frameData(), child<QBlendTreeNode>("highNode")->frameData());
+}
+
+// The entries of a source destroyed in the middle of a crossfade leave at the next tick, and
+// the output stops writing them.
+void tst_SelectorNode::sourceDestroyedWhileFadingLeavesAtTheNextTick()
+{
+    QSelectorNode node;
+    auto doomed = std::make_unique<TestLeaf>();
+    append(node, { doomed.get(), &m_b, &m_c });
+    node.setCrossfadeDuration(160);
+    doomed->publish(toFrameData({ { "p", 0.0 }, { "q", 5.0 } }));
+    m_b.publish(toFrameData({ { "p", 1.0 } }));
+    m_c.publish(toFrameData({ { "p", 2.0 } }));
+    node.setOutputEnabled(true);
+    node.setCurrentIndex(1);
+    ticks(4);
+    QCOMPARE(toTable(node.frameData()).keys(), (QStringList { "p", "q" }));
+
+    doomed.reset();
+    m_target.setProperty("q", QVariant());
+    ticks(1);
+    QCOMPARE(toTable(node.frameData()).keys(), QStringList { "p" });
+    QCOMPARE(node.frameData(), m_b.frameData());
+    QCOMPARE(m_target.property("q"), QVariant());
+    ticks(6);
+    QCOMPARE(m_target.property("q"), QVariant());
+    QCOMPARE(m_target.property("p"), QVariant(1.0));
+}
+
+// The engine assigns a list as a clear and one append per entry: each step costs what its
+// entry costs, so lists far longer than any tree's assign in a moment, the same list anew too.
+void tst_SelectorNode::longListsAssignInOnePass()
+{
+    constexpr int Count = 20000;
+    std::vector<std::unique_ptr<TestLeaf>> leaves;
+    for (int index = 0; index < Count; ++index) {
+        leaves.push_back(std::make_unique<TestLeaf>());
+        leaves.back()->publish(toFrameData({ { "p", qreal(index) } }));
+    }
+    QSelectorNode node;
+    node.setCurrentIndex(Count - 2);
+    for (int pass = 0; pass < 2; ++pass) {
+        auto list = node.sources();
+        list.clear(&list);
+        for (const auto &leaf : leaves)
+            list.append(&list, leaf.get());
+        QCOMPARE(list.count(&list), Count);
+    }
+    QCOMPARE(node.weights().size(), Count);
+    QCOMPARE(node.weights().at(Count - 2), 1.0);
+    QCOMPARE(node.frameData(), leaves.at(Count - 2)->frameData());
+    QCOMPARE(node.fading(), false);
+
+    node.setCrossfadeDuration(160);
+    node.setCurrentIndex(Count - 1);
+    ticks(5);
+    QCOMPARE(node.weights().at(Count - 2), 0.5);
+    QCOMPARE(node.weights().at(Count - 1), 0.5);
+}
+
+void tst_SelectorNode::switchAtCycleEnd_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("waits");
+    QTest::addColumn<int>("index");
+    // Set at step 3 of the walk's ten-step cycle.
+    QTest::newRow("waits for the wrap") << QStringLiteral("selector.currentIndex = 1") << 7 << 1;
+    QTest::newRow("replaced while waiting")
+        << QStringLiteral("selector.currentIndex = 1; selector.currentIndex = 2") << 7 << 2;
+    QTest::newRow("cancelled by the current index")
+        << QStringLiteral("selector.currentIndex = 1; selector.currentIndex = 0") << -1 << 0;
+    QTest::newRow("switched at once by Immediate")
+        << QStringLiteral("selector.currentIndex = 1; selector.switchMode = SelectorNode.Immediate")
+        << 0 << 1;
+    QTest::newRow("a source without a cycle switches at once")
+        << QStringLiteral("walkCycle.stop(); selector.currentIndex = 2") << 0 << 2;
+}
+
+// A change of index waits for the current source's cycle to end, then switches.
+void tst_SelectorNode::switchAtCycleEnd()
+{
+    QFETCH(QString, script);
+    QFETCH(int, waits);
+    QFETCH(int, index);
+    load("data/cycles.qml");
+    child<QObject>("walkCycle")->setProperty("running", true);
+    ticks(3);
+    QSignalSpy current(m_selector, &QSelectorNode::currentIndexChanged);
+    run(qPrintable(script));
+    if (waits > 0) {
+        QCOMPARE(m_selector->currentIndex(), 0);
+        QCOMPARE(m_selector->pendingIndex(), index);
+        ticks(waits - 1);
+        QCOMPARE(m_selector->currentIndex(), 0);
+        QCOMPARE(current.count(), 0);
+        ticks(1);
+    }
+    QCOMPARE(m_selector->currentIndex(), index);
+    QCOMPARE(m_selector->pendingIndex(), -1);
+    QCOMPARE(current.count(), index == 0 ? 0 : 1);
+    const char *const names[] = { "walkNode", "runNode", "idleNode" };
+    QCOMPARE(m_selector->frameData(), child<QBlendTreeNode>(names[index])->frameData());
+}
+
+// The incoming source starts where the outgoing one stands in its cycle.
+void tst_SelectorNode::incomingTakesTheOutgoingPhase()
+{
+    load("data/cycles.qml");
+    m_selector->setSwitchMode(QSelectorNode::Immediate);
+    m_selector->setSyncIncoming(true);
+    child<QObject>("walkCycle")->setProperty("running", true);
+    child<QObject>("runCycle")->setProperty("running", true);
+    ticks(3);
+    child<QQuickTimelineAnimation>("runCycle")->setCurrentTime(120);
+    auto *walk = child<QTimelineAnimationNode>("walkNode");
+    auto *runner = child<QTimelineAnimationNode>("runNode");
+    QCOMPARE(runner->currentFrame(), 75.0);
+    m_selector->setCurrentIndex(1);
+    QCOMPARE(runner->currentFrame(), walk->currentFrame());
+    ticks(2);
+    QCOMPARE(runner->currentFrame(), walk->currentFrame());
+
+    // A leaf held at a frame is moved to it; its animation stays stopped.
+    auto *idle = child<QTimelineAnimationNode>("idleNode");
+    m_selector->setCurrentIndex(2);
+    QCOMPARE(idle->currentFrame(), runner->currentFrame());
+    QCOMPARE(idle->animation()->isRunning(), false);
+}
+
+QTEST_MAIN(tst_SelectorNode)
 #include "tst_selectornode.moc"

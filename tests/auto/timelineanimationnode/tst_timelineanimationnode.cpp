@@ -29,6 +29,8 @@ private Q_SLOTS:
     void frameChanges_data();
     void frameChanges();
     void withoutAnimationNothingIsSampled();
+    void withoutAnimationWarnsOnce_data();
+    void withoutAnimationWarnsOnce();
     void samplesEveryGroupAtTheFrame();
     void settingTheSameReferenceDoesNothing();
     void animationTargetFollowsTheNode();
@@ -149,6 +151,51 @@ void tst_TimelineAnimationNode::withoutAnimationNothingIsSampled()
     QCOMPARE(log, QStringList { "currentFrame" });
     QCOMPARE(node.currentFrame(), 50.0);
     QVERIFY(node.frameData().isEmpty());
+}
+
+void tst_TimelineAnimationNode::withoutAnimationWarnsOnce_data()
+{
+    QTest::addColumn<QByteArray>("declaration");
+    QTest::addColumn<bool>("writeFrames");
+    QTest::addColumn<bool>("enableOutput");
+    QTest::addColumn<bool>("warns");
+    const QByteArray bare = "TimelineAnimationNode {}";
+    QTest::newRow("frame written") << bare << true << false << true;
+    QTest::newRow("output enabled") << bare << false << true << true;
+    QTest::newRow("neither") << bare << false << false << false;
+    QTest::newRow("frame declared")
+        << QByteArray("TimelineAnimationNode { currentFrame: 10 }") << false << false << true;
+    QTest::newRow("animation declared after the frame")
+        << QByteArray("TimelineAnimationNode { currentFrame: 10; outputEnabled: true;\n"
+                      "    animation: TimelineAnimation {} }")
+        << true << true << false;
+}
+
+// A node that can never sample says so once, where the document declares it.
+void tst_TimelineAnimationNode::withoutAnimationWarnsOnce()
+{
+    QFETCH(QByteArray, declaration);
+    QFETCH(bool, writeFrames);
+    QFETCH(bool, enableOutput);
+    QFETCH(bool, warns);
+    if (warns) {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("leaf\\.qml:3:1: QML TimelineAnimationNode: this "
+                                                "node has no animation"));
+    }
+    QTest::failOnWarning(QRegularExpression("."));
+    QQmlComponent component(m_engine);
+    component.setData("import QtQuick.Timeline\nimport Morvane\n" + declaration,
+                      QUrl("file:leaf.qml"));
+    std::unique_ptr<QObject> object(component.create());
+    auto *node = qobject_cast<QTimelineAnimationNode *>(object.get());
+    QVERIFY2(node, qPrintable(component.errorString()));
+    node->setTimeline(child<QQuickTimeline>("timeline"));
+    for (int frame = 20; writeFrames && frame < 40; frame += 10)
+        node->setCurrentFrame(frame);
+    node->setOutputEnabled(enableOutput);
+    node->setOutputEnabled(false);
+    node->setOutputEnabled(enableOutput);
 }
 
 void tst_TimelineAnimationNode::samplesEveryGroupAtTheFrame()

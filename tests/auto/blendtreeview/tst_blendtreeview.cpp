@@ -1,0 +1,305 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#include <qblendtreeview.h>
+#include <qblendtreenode.h>
+
+#include <QtCore/qloggingcategory.h>
+#include <QtGui/qimage.h>
+#include <QtQuick/qquickview.h>
+#include <QtQuick/qquickwindow.h>
+#include <QtTest/qsignalspy.h>
+#include <QtTest/qtest.h>
+
+#include <memory>
+
+class tst_BlendTreeView : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void barsFollowTheTree();
+    void frozenFollowsTheShape();
+    void destroyedNodeLeavesByTheNextFrame();
+    void readsThePerFrameValuesOnlyWhenSeenAndLive();
+    void warningsByCategory_data();
+    void warningsByCategory();
+    void debugOutputByCategory_data();
+    void debugOutputByCategory();
+};
+
+namespace {
+
+// The inspector's colours for a weight's bar, a leaf's cursor and the warning mark.
+const QRgb Fill = qRgb(95, 179, 240);
+const QRgb Cursor = qRgb(255, 209, 102);
+const QRgb Warning = qRgb(255, 150, 60);
+
+struct Message
+{
+    QString category;
+    QtMsgType type;
+    QString text;
+};
+QList<Message> messages;
+
+void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    messages.append({ QString::fromLatin1(context.category), type, text });
+}
+
+QList<Message> messagesOf(const QString &category)
+{
+    QList<Message> found;
+    for (const Message &message : std::as_const(messages)) {
+        if (message.category == category)
+            found.append(message);
+    }
+    return found;
+}
+
+struct Pixels
+{
+    int count = 0;
+    double meanX = 0;
+};
+
+// The pixels of about that colour: an edge that a bar covers in part is blended.
+Pixels pixelsOf(const QImage &image, QRgb colour)
+{
+    Pixels pixels;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAbs(qRed(pixel) - qRed(colour)) + qAbs(qGreen(pixel) - qGreen(colour))
+                    + qAbs(qBlue(pixel) - qBlue(colour))
+                < 30) {
+                ++pixels.count;
+                pixels.meanX += x;
+            }
+        }
+    }
+    if (pixels.count)
+        pixels.meanX /= pixels.count;
+    return pixels;
+}
+
+// Tells who listens to the window's frames.
+class View : public QQuickView
+{
+public:
+    using QQuickView::isSignalConnected;
+};
+
+// The tree and its inspector in a real window.
+struct Scene
+{
+    Scene()
+    {
+        view.setSource(QUrl::fromLocalFile(QFINDTESTDATA("data/tree.qml")));
+        if (view.status() != QQuickView::Ready)
+            return;
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            return;
+        root = view.rootObject();
+        inspector = root->property("inspector").value<QBlendTreeView *>();
+    }
+
+    QBlendTreeNode *node(const char *name) const
+    {
+        return root->property(name).value<QBlendTreeNode *>();
+    }
+    // A frame as the window's render loop makes it, in which the inspector reads the tree, then
+    // its picture.
+    QImage frame()
+    {
+        QSignalSpy swapped(&view, &QQuickWindow::frameSwapped);
+        view.update();
+        if (!swapped.wait(5000))
+            return QImage();
+        return view.grabWindow().convertToFormat(QImage::Format_RGB32);
+    }
+
+    View view;
+    QQuickItem *root = nullptr;
+    QBlendTreeView *inspector = nullptr;
+};
+
+// The bar's area: its track is 64 by 6 pixels, and a cursor 2 pixels wide moves along it.
+constexpr double BarArea = 64 * 6;
+constexpr double CursorTravel = 64 - 2;
+
+} // namespace
+
+void tst_BlendTreeView::init()
+{
+    messages.clear();
+    qInstallMessageHandler(collect);
+}
+
+void tst_BlendTreeView::cleanup()
+{
+    qInstallMessageHandler(nullptr);
+    QLoggingCategory::setFilterRules(QString());
+}
+
+// From one frame to the next the weight's bar grows by the weight's change, and the leaf's
+// cursor moves across its track by the frame's change over the animation's range.
+void tst_BlendTreeView::barsFollowTheTree()
+{
+    Scene scene;
+    QVERIFY(scene.inspector);
+    const QImage before = scene.frame();
+    scene.node("blend")->setProperty("weight", 0.8);
+    scene.node("walkLeaf")->setProperty("currentFrame", 90);
+    const QImage after = scene.frame();
+
+    QVERIFY(qAbs(pixelsOf(before, Fill).count - 0.2 * BarArea) <= 12);
+    QVERIFY(qAbs(pixelsOf(after, Fill).count - 0.8 * BarArea) <= 12);
+    const Pixels cursorBefore = pixelsOf(before, Cursor);
+    const Pixels cursorAfter = pixelsOf(after, Cursor);
+    QVERIFY(cursorBefore.count > 0);
+    QCOMPARE(cursorAfter.count, cursorBefore.count);
+    QVERIFY(qAbs(cursorAfter.meanX - cursorBefore.meanX - 0.8 * CursorTravel) <= 2);
+}
+
+// Frozen, the values stay, while a new input's rows come with the values it had then.
+void tst_BlendTreeView::frozenFollowsTheShape()
+{
+    Scene scene;
+    QVERIFY(scene.inspector);
+    scene.frame();
+    const qreal height = scene.inspector->implicitHeight();
+    scene.inspector->setLive(false);
+    scene.node("blend")->setProperty("weight", 0.8);
+    QVERIFY(qAbs(pixelsOf(scene.frame(), Fill).count - 0.2 * BarArea) <= 12);
+
+    scene.node("blend")->setProperty("source2", QVariant::fromValue(scene.node("inner")));
+    const QImage reshaped = scene.frame();
+    QCOMPARE(scene.inspector->implicitHeight(), height + 2 * 15); // two rows of 15 pixels
+    QVERIFY(qAbs(pixelsOf(reshaped, Fill).count - (0.2 + 0.5) * BarArea) <= 24);
+
+    scene.inspector->setLive(true);
+    scene.frame();
+    QVERIFY(qAbs(pixelsOf(scene.frame(), Fill).count - (0.8 + 0.5) * BarArea) <= 24);
+}
+
+void tst_BlendTreeView::destroyedNodeLeavesByTheNextFrame()
+{
+    Scene scene;
+    QVERIFY(scene.inspector);
+    QVERIFY(pixelsOf(scene.frame(), Cursor).count > 0);
+    delete scene.node("walkLeaf");
+    QCOMPARE(pixelsOf(scene.frame(), Cursor).count, 0);
+    QCOMPARE(scene.inspector->node(), scene.node("blend"));
+}
+
+// The inspector reads the tree once per frame of its window, on afterAnimating, and only while
+// it is visible and live.
+void tst_BlendTreeView::readsThePerFrameValuesOnlyWhenSeenAndLive()
+{
+    Scene scene;
+    QVERIFY(scene.inspector);
+    const QMetaMethod afterAnimating = QMetaMethod::fromSignal(&QQuickWindow::afterAnimating);
+    const auto ticking = [&] { return scene.view.isSignalConnected(afterAnimating); };
+    QVERIFY(ticking());
+    scene.inspector->setVisible(false);
+    QVERIFY(!ticking());
+    scene.inspector->setVisible(true);
+    scene.inspector->setLive(false);
+    QVERIFY(!ticking());
+    scene.inspector->setLive(true);
+    QVERIFY(ticking());
+    scene.root->setVisible(false);
+    QVERIFY(!ticking());
+}
+
+void tst_BlendTreeView::warningsByCategory_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("on by default") << QString() << true;
+    QTest::newRow("morvane.tree.warning=false")
+        << QStringLiteral("morvane.tree.warning=false") << false;
+    QTest::newRow("morvane.*.warning=false") << QStringLiteral("morvane.*.warning=false") << false;
+    QTest::newRow("another category off") << QStringLiteral("morvane.output.warning=false") << true;
+}
+
+// A refused input: a qmlWarning with the document's place unless its category is off, and a
+// warning mark on the node either way.
+void tst_BlendTreeView::warningsByCategory()
+{
+    QFETCH(QString, rules);
+    QFETCH(bool, printed);
+    Scene scene;
+    QVERIFY(scene.inspector);
+    QLoggingCategory::setFilterRules(rules);
+    QCOMPARE(pixelsOf(scene.frame(), Warning).count, 0);
+    QBlendTreeNode *leaf = scene.node("spare");
+    QBlendTreeNode *inner = scene.node("inner");
+    scene.node("blend")->setProperty("source2", QVariant::fromValue(inner));
+    messages.clear();
+    inner->setProperty("source1", QVariant::fromValue(scene.node("blend")));
+
+    QList<Message> warnings;
+    for (const Message &message : std::as_const(messages)) {
+        if (message.type == QtWarningMsg)
+            warnings.append(message);
+    }
+    QCOMPARE(warnings.size(), printed ? 1 : 0);
+    if (printed) {
+        QVERIFY2(warnings.first().text.contains(QStringLiteral("tree.qml:")),
+                 qPrintable(warnings.first().text));
+        QVERIFY(warnings.first().text.contains(QStringLiteral("refusing source1")));
+    }
+    QVERIFY(inner->hasWarned());
+    QVERIFY(!leaf->hasWarned());
+    QCOMPARE(QBlendTreeView::snapshot(inner).value(QStringLiteral("warned")), QVariant(true));
+    scene.frame();
+    QVERIFY(pixelsOf(scene.frame(), Warning).count > 10);
+}
+
+void tst_BlendTreeView::debugOutputByCategory_data()
+{
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<int>("outputLines");
+    QTest::addColumn<int>("treeLines");
+    QTest::newRow("off by default") << QString() << 0 << 0;
+    QTest::newRow("morvane.output.debug=true")
+        << QStringLiteral("morvane.output.debug=true") << 1 << 0;
+    QTest::newRow("morvane.tree.debug=true") << QStringLiteral("morvane.tree.debug=true") << 0 << 2;
+    QTest::newRow("morvane.*.debug=true") << QStringLiteral("morvane.*.debug=true") << 1 << 2;
+}
+
+// One line per property per write (the leaf without an animation holds none), and one per
+// input taken or let go.
+void tst_BlendTreeView::debugOutputByCategory()
+{
+    QFETCH(QString, rules);
+    QFETCH(int, outputLines);
+    QFETCH(int, treeLines);
+    Scene scene;
+    QVERIFY(scene.inspector);
+    QLoggingCategory::setFilterRules(rules);
+    messages.clear();
+    scene.node("blend")->setProperty("weight", 0.7);
+    const QList<Message> writes = messagesOf(QStringLiteral("morvane.output"));
+    QCOMPARE(writes.size(), outputLines);
+    for (const Message &write : writes) {
+        QCOMPARE(write.type, QtDebugMsg);
+        QVERIFY2(write.text.startsWith(QStringLiteral("BlendAnimationNode blend writes ")),
+                 qPrintable(write.text));
+    }
+    scene.node("blend")->setProperty("source2", QVariant::fromValue(scene.node("spare")));
+    scene.node("blend")->setProperty("outputEnabled", false);
+    messages.clear();
+    scene.node("blend")->setProperty("source2", QVariant::fromValue(scene.node("inner")));
+    QCOMPARE(messagesOf(QStringLiteral("morvane.tree")).size(), treeLines);
+}
+
+QTEST_MAIN(tst_BlendTreeView)
+
+#include "tst_blendtreeview.moc"
