@@ -103,6 +103,8 @@ QBlendTreeNode::~QBlendTreeNode()
     while (!m_consumers.isEmpty()) {
         const QPointer<QBlendTreeNode> consumer = m_consumers.constFirst();
         QBlendTreeNode *const address = consumer.data();
+        if (consumer->m_shown == this)
+            consumer->ownTable(true);
         consumer->inputDestroyed(this);
         if (consumer)
             consumer->m_inputs.remove(this);
@@ -116,9 +118,82 @@ QBlendTreeNode::~QBlendTreeNode()
 
 QHash<QQmlProperty, QVariant> &QBlendTreeNode::frameData()
 {
+    ownTable(true);
+    settleFrameData();
+    m_mirrored = true;
     m_frameDataHandedOut = true;
     storageChanged(0);
     return m_frameData;
+}
+
+const QHash<QQmlProperty, QVariant> &QBlendTreeNode::frameDataOf(const QBlendTreeNode *node)
+{
+    return current(node)->m_frameData;
+}
+
+void QBlendTreeNode::setFrameDataPending(bool pending)
+{
+    m_pending = pending;
+}
+
+void QBlendTreeNode::computePendingFrameData()
+{
+}
+
+void QBlendTreeNode::settleFrameData()
+{
+    if (std::exchange(m_pending, false))
+        computePendingFrameData();
+}
+
+const QBlendTreeNode *QBlendTreeNode::shownNode() const
+{
+    const QBlendTreeNode *node = this;
+    while (node->m_shown)
+        node = node->m_shown;
+    return node;
+}
+
+const QBlendTreeNode *QBlendTreeNode::current(const QBlendTreeNode *node)
+{
+    if (!node)
+        return nullptr;
+    node = node->shownNode();
+    if (node->m_pending)
+        const_cast<QBlendTreeNode *>(node)->settleFrameData();
+    return node;
+}
+
+// Nothing else reads the input's table: a node told of its change is the only one that could
+// have seen the table before it changed, so showing the input is the same as copying it.
+bool QBlendTreeNode::mayShow(const QBlendTreeNode *input) const
+{
+    return !m_mirrored && input->m_consumers.size() == 1 && input->m_consumers.constFirst() == this;
+}
+
+void QBlendTreeNode::show(const QBlendTreeNode *input)
+{
+    if (m_shown == input)
+        return;
+    m_shown = input;
+    // A table shared with another node would keep that node from updating its own in place.
+    if (!m_frameData.isDetached() && !m_frameData.isEmpty()) {
+        m_frameData = QHash<QQmlProperty, QVariant>();
+        storageChanged(0);
+    }
+}
+
+void QBlendTreeNode::ownTable(bool keep)
+{
+    if (!m_shown)
+        return;
+    const QBlendTreeNode *const table = keep ? current(this) : nullptr;
+    m_shown = nullptr;
+    if (!table)
+        return;
+    m_frameData = table->m_frameData;
+    m_frameOrder = table->m_frameOrder;
+    storageChanged(table->m_layout);
 }
 
 void QBlendTreeNode::frameLayoutChanged()
@@ -130,9 +205,10 @@ void QBlendTreeNode::frameLayoutChanged()
 // The entries found in the table are gone with its storage.
 void QBlendTreeNode::storageChanged(quint64 layout)
 {
+    static std::atomic<quint64> lastStorage { 0 };
     m_layout = layout;
+    m_storage = ++lastStorage;
     m_slotsValid = false;
-    m_writesValid = false;
 }
 
 // For a node whose layout is known, which keeps the entries valid until its storage changes.
@@ -147,7 +223,7 @@ const std::vector<const QVariant *> &QBlendTreeNode::frameSlots() const
 
 qsizetype QBlendTreeNode::propertyCount() const
 {
-    return m_frameData.size();
+    return shownNode()->m_frameData.size();
 }
 
 bool QBlendTreeNode::hasFrameData() const
@@ -299,8 +375,9 @@ void QBlendTreeNode::writeOutput()
     // A write can run bindings that make this node replace its table or delete it, or write
     // again: the local copies keep the walked storage and the list of writes as they are until
     // the pass ends.
-    const QHash<QQmlProperty, QVariant> frameData = m_frameData;
-    const QList<QQtAccess::Write> writes = plannedWrites(frameData);
+    const QBlendTreeNode *const table = current(this);
+    const QHash<QQmlProperty, QVariant> frameData = table->m_frameData;
+    const QList<QQtAccess::Write> writes = plannedWrites(table);
     if (Q_UNLIKELY(lcOutput().isDebugEnabled()))
         logWrites(writes);
     const QPointer<QBlendTreeNode> alive(this);
@@ -324,31 +401,33 @@ void QBlendTreeNode::logWrites(const QList<QQtAccess::Write> &writes) const
 
 // The per-frame path keeps the list of writes from the last pass: the table's storage and its
 // write order are those it was made for.
-QList<QQtAccess::Write>
-QBlendTreeNode::plannedWrites(const QHash<QQmlProperty, QVariant> &frameData)
+QList<QQtAccess::Write> QBlendTreeNode::plannedWrites(const QBlendTreeNode *table)
 {
-    if (m_layout && m_writesValid && m_frameOrder.isSharedWith(m_planOrder))
+    if (table->m_layout && m_writesNode == table && m_writesStorage == table->m_storage
+        && table->m_frameOrder.isSharedWith(m_planOrder))
         return m_writes;
+    const QHash<QQmlProperty, QVariant> &frameData = table->m_frameData;
     QVarLengthArray<FrameIterator, 64> planned(frameData.size());
-    if (!planWrites(frameData, planned.data())) {
-        makeWritePlan(frameData);
-        planWrites(frameData, planned.data());
+    if (!planWrites(table, planned.data())) {
+        makeWritePlan(table);
+        planWrites(table, planned.data());
     }
     QList<QQtAccess::Write> writes;
     writes.reserve(planned.size());
     for (const FrameIterator &it : std::as_const(planned))
         writes.append({ QQtAccess::Target(it.key()), &it.value() });
     m_writes = writes;
-    m_writesValid = m_layout != 0;
+    m_writesNode = table->m_layout ? table : nullptr;
+    m_writesStorage = table->m_storage;
     return writes;
 }
 
 // The per-frame path: the table is laid out as when the plan was made, so each entry goes to
 // its place among the writes without a lookup.
-bool QBlendTreeNode::planWrites(const QHash<QQmlProperty, QVariant> &frameData,
-                                FrameIterator *writes) const
+bool QBlendTreeNode::planWrites(const QBlendTreeNode *table, FrameIterator *writes) const
 {
-    if (!m_frameOrder.isSharedWith(m_planOrder) || m_planLayout.size() != frameData.size())
+    const QHash<QQmlProperty, QVariant> &frameData = table->m_frameData;
+    if (!table->m_frameOrder.isSharedWith(m_planOrder) || m_planLayout.size() != frameData.size())
         return false;
     qsizetype index = 0;
     for (auto it = frameData.cbegin(), end = frameData.cend(); it != end; ++it, ++index) {
@@ -361,18 +440,19 @@ bool QBlendTreeNode::planWrites(const QHash<QQmlProperty, QVariant> &frameData,
 
 // The keys in m_frameOrder come first, in that order; keys that it misses (a holder of
 // frameData() edited the table, or a producer keeps no order) follow in the table's order.
-void QBlendTreeNode::makeWritePlan(const QHash<QQmlProperty, QVariant> &frameData)
+void QBlendTreeNode::makeWritePlan(const QBlendTreeNode *table)
 {
+    const QHash<QQmlProperty, QVariant> &frameData = table->m_frameData;
     QHash<QQmlProperty, qsizetype> ranks;
     ranks.reserve(frameData.size());
-    for (const QQmlProperty &key : std::as_const(m_frameOrder)) {
+    for (const QQmlProperty &key : std::as_const(table->m_frameOrder)) {
         if (frameData.contains(key) && !ranks.contains(key))
             ranks.insert(key, ranks.size());
     }
     // Keys whose objects died compare equal: of those, one takes the ordered place.
     QList<bool> taken(ranks.size(), false);
     qsizetype unordered = ranks.size();
-    m_planOrder = m_frameOrder;
+    m_planOrder = table->m_frameOrder;
     m_planLayout.clear();
     m_planRank.clear();
     m_planLayout.reserve(frameData.size());
@@ -483,6 +563,12 @@ void QBlendTreeNode::addInput(QBlendTreeNode *input)
         return;
     ++m_inputs[input];
     input->m_consumers.append(this);
+    // A consumer that showed the input's table in place of its own could now be read after the
+    // table changed and before it is told.
+    for (QBlendTreeNode *consumer : std::as_const(input->m_consumers)) {
+        if (consumer->m_shown == input)
+            consumer->ownTable(true);
+    }
     sharesChanged();
     qCDebug(lcTree).noquote() << QNodeDescription::label(this) << "takes input"
                               << QNodeDescription::label(input);
@@ -495,8 +581,11 @@ void QBlendTreeNode::removeInput(QBlendTreeNode *input)
         return;
     // Told first, while the input is still below this node.
     sharesChanged();
-    if (--record.value() == 0)
+    if (--record.value() == 0) {
+        if (m_shown == input)
+            ownTable(true);
         m_inputs.erase(record);
+    }
     input->m_consumers.removeOne(this);
     qCDebug(lcTree).noquote() << QNodeDescription::label(this) << "lets go of input"
                               << QNodeDescription::label(input);
@@ -536,6 +625,12 @@ void QBlendTreeNode::takeFrameData(const QBlendTreeNode *input)
 {
     if (input == this)
         return;
+    if (input && mayShow(input)) {
+        show(input);
+        return;
+    }
+    ownTable(false);
+    input = current(input);
     m_frameData = input ? input->m_frameData : QHash<QQmlProperty, QVariant>();
     m_frameOrder = input ? input->m_frameOrder : QList<QQmlProperty>();
     storageChanged(input ? input->m_layout : 0);
@@ -545,6 +640,8 @@ void QBlendTreeNode::copyFrameData(const QBlendTreeNode *input)
 {
     if (input == this)
         return;
+    ownTable(false);
+    input = current(input);
     // The per-frame path: this table already holds the input's keys in the input's layout.
     if (input && input->m_layout && m_layout == input->m_layout && m_frameData.isDetached()) {
         QFrameMixing::copySlots(frameSlots(), input->frameSlots());
@@ -596,6 +693,9 @@ void QBlendTreeNode::takeOrder(bool secondAdded, const PassInput &first, const P
 void QBlendTreeNode::takeFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
                                    const QPropertyMask *mask)
 {
+    ownTable(first == this || second == this);
+    first = current(first);
+    second = current(second);
     const PassInput a(first, this);
     const PassInput b(second, this);
     takeOrder(QFrameMixing::take(m_frameData, a, b, mask), a, b);
@@ -621,6 +721,9 @@ bool QBlendTreeNode::mixesInPlace(const QBlendTreeNode *first, const QBlendTreeN
 void QBlendTreeNode::blendFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
                                     qreal weight, const QPropertyMask *mask)
 {
+    ownTable(first == this || second == this);
+    first = current(first);
+    second = current(second);
     if (!mask && mixesInPlace(first, second)) {
         QFrameMixing::blendSlots(frameSlots(), first->frameSlots(), second->frameSlots(), weight);
         m_frameOrder = first->m_frameOrder;
@@ -637,6 +740,10 @@ void QBlendTreeNode::addFrameData(const QBlendTreeNode *base, const QBlendTreeNo
                                   const QBlendTreeNode *reference, qreal weight,
                                   const QPropertyMask *mask)
 {
+    ownTable(base == this || additive == this || reference == this);
+    base = current(base);
+    additive = current(additive);
+    reference = current(reference);
     if (!mask && !reference && mixesInPlace(base, additive)) {
         QFrameMixing::addSlots(frameSlots(), base->frameSlots(), additive->frameSlots(), weight);
         m_frameOrder = base->m_frameOrder;

@@ -65,10 +65,7 @@ private Q_SLOTS:
 
 protected:
     // The table of another node, for consumers of its frame data, without handing it out.
-    static const QHash<QQmlProperty, QVariant> &frameDataOf(const QBlendTreeNode *node)
-    {
-        return node->m_frameData;
-    }
+    static const QHash<QQmlProperty, QVariant> &frameDataOf(const QBlendTreeNode *node);
 
     // The edges of the tree. Every kind of node records its inputs here, so that the checks
     // over the tree see the inputs of every kind of node. An input recorded twice (a node that
@@ -144,6 +141,15 @@ protected:
     bool postponesMixing();
     virtual void mixPostponed();
 
+    // A producer whose new table can wait for a reader marks it pending and emits
+    // frameDataChanged() as for a table computed; computePendingFrameData() brings the table up
+    // to date when a consumer, the output or frameData() first reads it, so a table that
+    // nothing reads is not computed. A producer that computes its table at once clears the mark.
+    void setFrameDataPending(bool pending);
+    virtual void computePendingFrameData();
+    // Computes the pending table now: for a producer about to lose what it computes from.
+    void settleFrameData();
+
     // Subclasses replace the table as a whole, then emit frameDataChanged().
     QHash<QQmlProperty, QVariant> m_frameData;
     // The table's keys in the order the output writes them; a producer that changes which keys
@@ -168,17 +174,27 @@ private:
     using FrameIterator = QHash<QQmlProperty, QVariant>::const_iterator;
     class PassInput;
 
+    // The node whose table this node's is: the node itself, or the input it shows in its place.
+    const QBlendTreeNode *shownNode() const;
+    // The same, with its pending table computed: what every read of a table goes through.
+    static const QBlendTreeNode *current(const QBlendTreeNode *node);
+    bool mayShow(const QBlendTreeNode *input) const;
+    void show(const QBlendTreeNode *input);
+    // Makes the table this node shows its own (sharing its storage), or lets it go when the
+    // node is about to replace it.
+    void ownTable(bool keep);
+
     void takeOrder(bool secondAdded, const PassInput &first, const PassInput &second);
     void writeOutput();
     void logWrites(const QList<QQtAccess::Write> &writes) const;
-    bool planWrites(const QHash<QQmlProperty, QVariant> &frameData, FrameIterator *writes) const;
-    void makeWritePlan(const QHash<QQmlProperty, QVariant> &frameData);
+    bool planWrites(const QBlendTreeNode *table, FrameIterator *writes) const;
+    void makeWritePlan(const QBlendTreeNode *table);
     void notifyConsumers();
     void scheduleOutput();
     void storageChanged(quint64 layout);
     const std::vector<const QVariant *> &frameSlots() const;
     bool mixesInPlace(const QBlendTreeNode *first, const QBlendTreeNode *second);
-    QList<QQtAccess::Write> plannedWrites(const QHash<QQmlProperty, QVariant> &frameData);
+    QList<QQtAccess::Write> plannedWrites(const QBlendTreeNode *table);
 
     bool m_outputEnabled = false;
     bool m_feedbackWarned = false;
@@ -199,7 +215,16 @@ private:
     mutable std::vector<const QVariant *> m_slots;
     mutable bool m_slotsValid = false;
     QList<QQtAccess::Write> m_writes; // the entries in the order of the writes
-    bool m_writesValid = false;
+    // The node and the storage that m_writes points into; 0 while the plan is not kept.
+    const QBlendTreeNode *m_writesNode = nullptr;
+    quint64 m_writesStorage = 0;
+    // Changes with each change of the table's storage, unique over every node's storage.
+    quint64 m_storage = 0;
+    // While this node is the only consumer of an input whose table is its own, it shows that
+    // table in place of a copy; once it has handed its table out it keeps one of its own.
+    const QBlendTreeNode *m_shown = nullptr;
+    bool m_pending = false;
+    bool m_mirrored = false;
     // The layouts of two inputs last compared, and whether they hold the same keys in order.
     quint64 m_comparedFirst = 0;
     quint64 m_comparedSecond = 0;

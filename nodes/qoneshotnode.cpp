@@ -435,10 +435,8 @@ void QOneShotNode::recompute()
 {
     if (postponesMixing())
         return;
-    // At rest the base's table is copied into this node's own storage, not shared: a shared
-    // table would make the base build its next one afresh instead of mixing in place.
     if (!m_active)
-        copyFrameData(m_base);
+        takeFrameData(m_base);
     else if (m_additive)
         addFrameData(m_base, m_shot, m_reference, m_weight, m_mask);
     else

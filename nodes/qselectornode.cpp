@@ -573,7 +573,7 @@ void QSelectorNode::recompute()
         folded = true;
     }
     if (!folded)
-        copyFrameData(first);
+        takeFrameData(first);
     Q_EMIT frameDataChanged();
 }
 

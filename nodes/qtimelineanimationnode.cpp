@@ -252,6 +252,8 @@ void QTimelineAnimationNode::setTimeline(QQuickTimeline *timeline)
 {
     if (m_timeline == timeline)
         return;
+    // A table left as it was (the timeline destroyed) is the one that the last frame announced.
+    settleFrameData();
     if (m_timeline) {
         disconnect(m_timelineWatch);
         disconnect(m_timelineEnabledWatch);
@@ -437,6 +439,8 @@ QLeafPlayback *QTimelineAnimationNode::playback()
 
 QTimelineAnimationNode::~QTimelineAnimationNode()
 {
+    // A consumer keeps the last table of a source that dies: the one its frame announced.
+    settleFrameData();
     m_beingDestroyed = true;
     releaseAnimationTarget();
 }
@@ -464,15 +468,34 @@ void QTimelineAnimationNode::updateFrameData()
     const qreal frame = m_currentFrame;
     // Read through the list's functions: a list reference would look the property up by name.
     GroupList groups = m_timeline->keyframeGroups();
+    const bool inPlace = groups.count && groups.at && mayResampleInPlace(groups);
+    setFrameDataPending(inPlace);
     if (!groups.count || !groups.at) {
         m_sampledGroups.clear();
         m_frameData = QHash<QQmlProperty, QVariant>();
         m_frameOrder.clear();
         frameLayoutChanged();
-    } else if (!resampleInPlace(groups, frame)) {
+    } else if (!inPlace) {
         resample(groups, frame);
     }
     Q_EMIT frameDataChanged();
+}
+
+// Only the values change: the sample waits for a reader, and a leaf whose table nothing reads
+// (a selector's resting source, a space's source outside the mix) does not sample.
+void QTimelineAnimationNode::computePendingFrameData()
+{
+    GroupList groups = m_timeline ? m_timeline->keyframeGroups() : GroupList();
+    if (!groups.count || !groups.at)
+        return;
+    if (!resampleInPlace(groups, m_currentFrame))
+        resample(groups, m_currentFrame);
+}
+
+bool QTimelineAnimationNode::mayResampleInPlace(GroupList &groups) const
+{
+    return !m_frameDataHandedOut && !m_groupsChanged && !m_sampledGroups.isEmpty()
+        && groups.count(&groups) == m_sampledGroups.size();
 }
 
 // The per-frame path: while no one else holds the table (neither a copy nor a reference from
@@ -499,6 +522,7 @@ bool QTimelineAnimationNode::resampleInPlace(GroupList &groups, qreal frame)
             return false; // the target died: the group would read it
         sampled.evaluator->evaluate(frame, sampled.value);
     }
+    ++m_sampleCount;
     return true;
 }
 
@@ -593,6 +617,7 @@ void QTimelineAnimationNode::resample(GroupList &groups, qreal frame)
     m_sampledGroups = std::move(sampledGroups);
     m_frameData = std::move(frameData);
     m_frameDataHandedOut = false;
+    ++m_sampleCount;
     frameLayoutChanged();
     watchGroups();
 }

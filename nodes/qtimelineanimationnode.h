@@ -69,6 +69,8 @@ public:
 
     void updateAnimationTarget();
     void updateFrameData();
+    // For inspection: how many times the node has sampled its timeline.
+    quint64 sampleCount() const { return m_sampleCount; }
 
 Q_SIGNALS:
     void animationChanged();
@@ -83,6 +85,7 @@ Q_SIGNALS:
 protected:
     bool cyclePhase(qreal *phase) const override;
     void seekCycle(qreal phase) override;
+    void computePendingFrameData() override;
     void classBegin() override;
     void componentComplete() override;
 
@@ -113,6 +116,7 @@ private:
     void readBaseValues();
     void handleDocumentCompleted();
     using GroupList = QQmlListProperty<QQuickKeyframeGroup>;
+    bool mayResampleInPlace(GroupList &groups) const;
     bool resampleInPlace(GroupList &groups, qreal frame);
     void resample(GroupList &groups, qreal frame);
     void watchGroups();
@@ -140,6 +144,7 @@ private:
     // Set when a sampled group's target or property changed since the last full sample.
     bool m_groupsChanged = false;
     QList<QMetaObject::Connection> m_groupWatches;
+    quint64 m_sampleCount = 0;
     std::unique_ptr<QFrameMarkers> m_markers;
     qreal m_markerWeightThreshold = 0;
 };
