@@ -59,9 +59,9 @@
 
 QBlendTreeNode::QBlendTreeNode(QObject *parent) : QObject(parent)
 {
-    // Made first, so a node writes its own output before any consumer of its frame data runs.
-    connect(this, &QBlendTreeNode::frameDataChanged, this, &QBlendTreeNode::handleFrameDataChanged);
-    connect(this, &QBlendTreeNode::frameDataChanged, this, &QBlendTreeNode::notifyConsumers);
+    // Made first, so a node writes its own output and tells its consumers before any other
+    // handler of its frame data runs.
+    connect(this, &QBlendTreeNode::frameDataChanged, this, &QBlendTreeNode::publishFrameData);
     connect(this, &QBlendTreeNode::outputEnabledChanged, this,
             &QBlendTreeNode::handleFrameDataChanged);
 }
@@ -307,12 +307,20 @@ void QBlendTreeNode::mixPostponed()
 {
 }
 
-void QBlendTreeNode::handleFrameDataChanged()
+bool QBlendTreeNode::handleFrameDataChanged()
 {
     if (!m_writeOncePerFrame || m_flushing)
-        writeOutput();
-    else if (m_outputEnabled)
+        return writeOutput();
+    if (m_outputEnabled)
         scheduleOutput();
+    return true;
+}
+
+// A write that deletes this node tells no consumer.
+void QBlendTreeNode::publishFrameData()
+{
+    if (handleFrameDataChanged())
+        notifyConsumers();
 }
 
 bool QBlendTreeNode::fuzzyCompare(qreal first, qreal second)
@@ -356,10 +364,10 @@ qreal QBlendTreeNode::wrappedShare(qreal share)
     return share < 1 ? share : 0;
 }
 
-void QBlendTreeNode::writeOutput()
+bool QBlendTreeNode::writeOutput()
 {
     if (!m_outputEnabled)
-        return;
+        return true;
     // A write may make this node recompute and write again (a handler changes its weight). A
     // write that keeps doing so is a loop through the output, as a binding that changes what it
     // depends on: beyond a few levels the nested write is dropped, with one warning.
@@ -370,7 +378,7 @@ void QBlendTreeNode::writeOutput()
                 << "loop detected: writing the output keeps changing this node's "
                    "frame data; the new frame data is not written";
         }
-        return;
+        return true;
     }
     // A write can run bindings that make this node replace its table or delete it, or write
     // again: the local copies keep the walked storage and the list of writes as they are until
@@ -384,8 +392,10 @@ void QBlendTreeNode::writeOutput()
     ++m_outputDepth;
     for (const QQtAccess::Write &write : writes)
         QQtAccess::write(write.target, *write.value);
-    if (alive)
-        --m_outputDepth;
+    if (!alive)
+        return false;
+    --m_outputDepth;
+    return true;
 }
 
 void QBlendTreeNode::logWrites(const QList<QQtAccess::Write> &writes) const
@@ -472,11 +482,18 @@ void QBlendTreeNode::notifyConsumers()
     m_computed = true;
     if (m_consumers.isEmpty())
         return;
-    // A consumer may change the tree or delete nodes while it recomputes: the list is copied,
-    // and each consumer is checked before it is told. The thread's state is looked up once: in
-    // a shared library each use of a thread_local is a call.
-    QList<Notification> &notifications = t_notifications;
+    // The thread's state is looked up once: in a shared library each use of a thread_local is
+    // a call. A single consumer is told at once, above the level that walks the queue.
     int &depth = t_depth;
+    if (m_consumers.size() == 1 && depth < RecursionLimit - 1) {
+        ++depth;
+        m_consumers.constFirst()->inputFrameDataChanged(this);
+        --depth;
+        return;
+    }
+    // A consumer may change the tree or delete nodes while it recomputes: the list is copied,
+    // and each consumer is checked before it is told.
+    QList<Notification> &notifications = t_notifications;
     notifications.append({ this, m_consumers, 0 });
     if (depth >= RecursionLimit)
         return;

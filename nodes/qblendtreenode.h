@@ -61,7 +61,8 @@ Q_SIGNALS:
     void effectiveWeightChanged();
 
 private Q_SLOTS:
-    void handleFrameDataChanged();
+    bool handleFrameDataChanged();
+    void publishFrameData();
 
 protected:
     // The table of another node, for consumers of its frame data, without handing it out.
@@ -185,7 +186,8 @@ private:
     void ownTable(bool keep);
 
     void takeOrder(bool secondAdded, const PassInput &first, const PassInput &second);
-    void writeOutput();
+    // Returns whether this node outlived its writes.
+    bool writeOutput();
     void logWrites(const QList<QQtAccess::Write> &writes) const;
     bool planWrites(const QBlendTreeNode *table, FrameIterator *writes) const;
     void makeWritePlan(const QBlendTreeNode *table);
