@@ -3,11 +3,10 @@
 
 #include "qabstractblendspacenode.h"
 #include "qmorvanelogging_p.h"
+#include "engine/qdrivensource_p.h"
 #include "qnodeclock_p.h"
-#include "qtimelineanimationnode.h"
 
 #include <QtQml/qqmlinfo.h>
-#include <QtQuickTimeline/private/qquicktimelineanimation_p.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +17,10 @@
 
 namespace {
 
-// A leaf's animation, when it gives the leaf a range to be driven through.
-QQuickTimelineAnimation *rangeOf(const QTimelineAnimationNode *leaf)
+// A source with a cycle to be driven through.
+const QDrivenSource *rangeOf(const QDrivenSource *leaf)
 {
-    QQuickTimelineAnimation *animation = leaf ? leaf->animation() : nullptr;
-    return animation && animation->from() != animation->to() ? animation : nullptr;
+    return leaf && leaf->hasCycle() ? leaf : nullptr;
 }
 
 } // namespace
@@ -137,7 +135,7 @@ void QAbstractBlendSpaceNode::applySources(const QList<QBlendTreeNode *> &source
     m_leaves.clear();
     for (QBlendTreeNode *source : std::as_const(m_sources)) {
         record(source);
-        m_leaves.append(qobject_cast<QTimelineAnimationNode *>(source));
+        m_leaves.append(drivenSourceOf(source));
     }
     for (QBlendTreeNode *source : old)
         unrecord(source);
@@ -155,7 +153,7 @@ void QAbstractBlendSpaceNode::setEntry(qsizetype index, QBlendTreeNode *source)
     erasePoint(index);
     unrecord(m_sources.at(index));
     m_sources[index] = source;
-    m_leaves[index] = qobject_cast<QTimelineAnimationNode *>(source);
+    m_leaves[index] = drivenSourceOf(source);
     record(source);
     insertPoint(index);
     sourcesEdited();
@@ -167,10 +165,10 @@ void QAbstractBlendSpaceNode::record(QBlendTreeNode *source)
     if (!source || m_entries[source]++ > 0)
         return;
     addInput(source);
-    if (auto *leaf = qobject_cast<QTimelineAnimationNode *>(source)) {
-        m_markerRelays.insert(leaf,
-                              connect(leaf, &QTimelineAnimationNode::markerReached, this,
-                                      &QAbstractBlendSpaceNode::relayMarker));
+    if (QDrivenSource *leaf = drivenSourceOf(source)) {
+        m_markerRelays.insert(source, leaf->relayMarkers(this, [this](QFrameMarker *marker, qreal weight) {
+                                  relayMarker(marker, weight);
+                              }));
     }
 }
 
@@ -274,7 +272,7 @@ void QAbstractBlendSpaceNode::recompute(bool drive)
 // The markers come after the frame is shown, as under a leaf's own animation.
 void QAbstractBlendSpaceNode::reachPlayedMarkers()
 {
-    QPointer<QTimelineAnimationNode> played[MaxMixed];
+    QPointer<QBlendTreeNode> played[MaxMixed];
     bool any = false;
     for (int k = 0; k < MaxMixed; ++k) {
         played[k] = std::exchange(m_played[k], nullptr);
@@ -283,9 +281,9 @@ void QAbstractBlendSpaceNode::reachPlayedMarkers()
     if (!any)
         return;
     const QPointer<QAbstractBlendSpaceNode> alive(this);
-    for (const QPointer<QTimelineAnimationNode> &leaf : played) {
+    for (const QPointer<QBlendTreeNode> &leaf : played) {
         if (leaf && alive)
-            leaf->reachDrivenMarkers();
+            drivenSourceOf(leaf)->reachDrivenMarkers();
     }
 }
 
@@ -359,9 +357,11 @@ bool QAbstractBlendSpaceNode::updateWeights(const Mix &mix)
 bool QAbstractBlendSpaceNode::driveLeaves(const Mix &mix)
 {
     const QPointer<QAbstractBlendSpaceNode> alive(this);
-    QPointer<QTimelineAnimationNode> leaves[MaxMixed];
-    for (int k = 0; k < mix.count; ++k)
-        leaves[k] = m_leaves.at(mix.entries[k].index);
+    QPointer<QBlendTreeNode> leaves[MaxMixed];
+    for (int k = 0; k < mix.count; ++k) {
+        if (m_leaves.at(mix.entries[k].index))
+            leaves[k] = m_sources.at(mix.entries[k].index);
+    }
     const int loops = std::exchange(m_advanceLoops, -1);
     m_driving = true;
     for (int k = 0; k < mix.count; ++k) {
@@ -376,19 +376,16 @@ bool QAbstractBlendSpaceNode::driveLeaves(const Mix &mix)
     return true;
 }
 
-void QAbstractBlendSpaceNode::driveLeaf(QTimelineAnimationNode *leaf, qsizetype index, int loops)
+void QAbstractBlendSpaceNode::driveLeaf(QBlendTreeNode *node, qsizetype index, int loops)
 {
-    QQuickTimelineAnimation *animation = leaf->animation();
-    if (!animation)
-        return;
-    if (animation->isRunning() && !m_warnedLeaves.contains(leaf)) {
-        m_warnedLeaves.insert(leaf);
+    QDrivenSource *const leaf = drivenSourceOf(node);
+    if (leaf->ownClockRuns() && !m_warnedLeaves.contains(node)) {
+        m_warnedLeaves.insert(node);
         qmlNodeWarning(lcTiming, this).nospace() << "the animation of sources[" << index
                                    << "] runs while this node drives the leaf: the two fight "
                                       "over its frame";
     }
-    const qreal phase = wrappedShare(m_phase + m_cycleOffset);
-    leaf->driveFrame(placeBetween(phase, animation->from(), animation->to()), loops, m_speed < 0);
+    leaf->driveCycle(wrappedShare(m_phase + m_cycleOffset), loops, m_speed < 0);
 }
 
 void QAbstractBlendSpaceNode::inputFrameDataChanged(QBlendTreeNode *input)
@@ -434,10 +431,10 @@ void QAbstractBlendSpaceNode::setSynchronizing(bool synchronizing)
 void QAbstractBlendSpaceNode::adoptPhase()
 {
     const Mix mix = mixAt();
-    const QTimelineAnimationNode *leader = nullptr;
+    const QDrivenSource *leader = nullptr;
     qreal leaderShare = 0;
     for (int k = 0; k < mix.count; ++k) {
-        const QTimelineAnimationNode *leaf = m_leaves.at(mix.entries[k].index);
+        const QDrivenSource *leaf = m_leaves.at(mix.entries[k].index);
         if (rangeOf(leaf) && (!leader || mix.entries[k].share > leaderShare)) {
             leader = leaf;
             leaderShare = mix.entries[k].share;
@@ -445,9 +442,7 @@ void QAbstractBlendSpaceNode::adoptPhase()
     }
     if (!leader)
         return;
-    const QQuickTimelineAnimation *animation = rangeOf(leader);
-    const qreal progress
-        = progressBetween(leader->currentFrame(), animation->from(), animation->to());
+    const qreal progress = leader->cycleProgress();
     m_phase = wrappedShare(qBound(0.0, progress, 1.0) - m_cycleOffset);
 }
 
@@ -510,9 +505,9 @@ qreal QAbstractBlendSpaceNode::cycleLength() const
     qreal shares = 0;
     for (int k = 0; k < m_mix.count; ++k) {
         const MixEntry &entry = m_mix.entries[k];
-        const QQuickTimelineAnimation *animation = rangeOf(m_leaves.at(entry.index));
-        if (animation && animation->duration() > 0) {
-            length += entry.share * animation->duration();
+        const QDrivenSource *leaf = rangeOf(m_leaves.at(entry.index));
+        if (leaf && leaf->cycleDuration() > 0) {
+            length += entry.share * leaf->cycleDuration();
             shares += entry.share;
         }
     }

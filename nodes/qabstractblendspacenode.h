@@ -13,7 +13,7 @@
 #include <QtQml/qqmllist.h>
 
 class QNodeClock;
-class QTimelineAnimationNode;
+class QDrivenSource;
 
 // What the blend spaces share: the list of sources and its edits, the weights, and the phase
 // that keeps the mixed leaves in step. A subclass places the sources (positions, value) and says
@@ -133,7 +133,7 @@ private:
     void checkLengths();
     void mixFrameData(const Mix &mix);
     bool driveLeaves(const Mix &mix);
-    void driveLeaf(QTimelineAnimationNode *leaf, qsizetype index, int loops);
+    void driveLeaf(QBlendTreeNode *node, qsizetype index, int loops);
     void reachPlayedMarkers();
     void relayMarker(QFrameMarker *marker, qreal weight);
     void relayMergedMarkers();
@@ -145,8 +145,8 @@ private:
     void updateClock();
 
     QList<QBlendTreeNode *> m_sources;
-    // Each source as a leaf, or null: one entry per source.
-    QList<QTimelineAnimationNode *> m_leaves;
+    // Each source's interface for being driven, or null: one entry per source.
+    QList<QDrivenSource *> m_leaves;
     QList<qreal> m_weights;
     // Each distinct source is recorded once as an input, with the number of its entries.
     QHash<QBlendTreeNode *, int> m_entries;
@@ -161,7 +161,7 @@ private:
     // when the next drive is a seek.
     int m_advanceLoops = -1;
     // The leaves that the clock's step played, whose markers wait for the mix.
-    QPointer<QTimelineAnimationNode> m_played[MaxMixed];
+    QPointer<QBlendTreeNode> m_played[MaxMixed];
     QHash<const QBlendTreeNode *, QMetaObject::Connection> m_markerRelays;
     // The markers of this animation frame to be merged, at most one per name.
     QList<std::pair<QPointer<QFrameMarker>, qreal>> m_mergedMarkers;

@@ -632,6 +632,11 @@ void QBlendTreeNode::seekCycle(qreal)
 {
 }
 
+QDrivenSource *QBlendTreeNode::drivenSource()
+{
+    return nullptr;
+}
+
 void QBlendTreeNode::inputDestroyed(QBlendTreeNode *input)
 {
     for (int records = m_inputs.value(input); records > 0; --records)

@@ -16,6 +16,7 @@
 
 #include <vector>
 
+class QDrivenSource;
 class QFrameMarkers;
 class QLoggingCategory;
 class QPropertyMask;
@@ -100,6 +101,12 @@ protected:
     {
         if (node)
             node->seekCycle(phase);
+    }
+    // A node that a consumer may drive through its cycle gives its interface for that.
+    virtual QDrivenSource *drivenSource();
+    static QDrivenSource *drivenSourceOf(QBlendTreeNode *node)
+    {
+        return node ? node->drivenSource() : nullptr;
     }
 
     // This node's frame data from its inputs, by the mixing rules every node shares. An input

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "qtimelineanimationnode.h"
+#include "engine/qdrivensource_p.h"
 #include "engine/qqtaccess_p.h"
 #include "qframemarkers_p.h"
 #include "qframemixing_p.h"
@@ -17,6 +18,53 @@
 #include <QtQuickTimeline/private/qquicktimelineanimation_p.h>
 
 #include <cmath>
+
+// A leaf's cycle is its animation's range.
+class QLeafCycle final : public QDrivenSource
+{
+public:
+    explicit QLeafCycle(QTimelineAnimationNode *leaf) : m_leaf(leaf) { }
+
+    bool hasCycle() const override
+    {
+        const QQuickTimelineAnimation *animation = m_leaf->animation();
+        return animation && animation->from() != animation->to();
+    }
+    qreal cycleDuration() const override
+    {
+        return hasCycle() ? qMax(0, m_leaf->animation()->duration()) : 0;
+    }
+    qreal cycleProgress() const override
+    {
+        const QQuickTimelineAnimation *animation = m_leaf->animation();
+        return hasCycle() ? QTimelineAnimationNode::progressBetween(
+                       m_leaf->currentFrame(), animation->from(), animation->to())
+                          : 0;
+    }
+    bool ownClockRuns() const override
+    {
+        return m_leaf->animation() && m_leaf->animation()->isRunning();
+    }
+    void driveCycle(qreal phase, int loops, bool backward) override
+    {
+        if (const QQuickTimelineAnimation *animation = m_leaf->animation()) {
+            m_leaf->driveFrame(QTimelineAnimationNode::placeBetween(phase, animation->from(),
+                                                                    animation->to()),
+                               loops, backward);
+        }
+    }
+    void reachDrivenMarkers() override { m_leaf->reachDrivenMarkers(); }
+    QMetaObject::Connection
+    relayMarkers(QObject *context, std::function<void(QFrameMarker *, qreal)> handler) override
+    {
+        return QObject::connect(m_leaf, &QTimelineAnimationNode::markerReached, context,
+                                std::move(handler));
+    }
+
+private:
+    QTimelineAnimationNode *const m_leaf;
+};
+
 
 /*!
     \qmltype TimelineAnimationNode
@@ -347,6 +395,13 @@ void QTimelineAnimationNode::reachDrivenMarkers()
 {
     if (m_markers)
         m_markers->reachHeld(m_markerWeightThreshold);
+}
+
+QDrivenSource *QTimelineAnimationNode::drivenSource()
+{
+    if (!m_cycle)
+        m_cycle = std::make_unique<QLeafCycle>(this);
+    return m_cycle.get();
 }
 
 QQmlListProperty<QFrameMarker> QTimelineAnimationNode::markers()

@@ -16,6 +16,7 @@
 
 class QFrameMarkers;
 class QKeyframeEvaluator;
+class QLeafCycle;
 class QLeafPlayback;
 class QQuickKeyframeGroup;
 class QQuickTimeline;
@@ -85,11 +86,14 @@ Q_SIGNALS:
 protected:
     bool cyclePhase(qreal *phase) const override;
     void seekCycle(qreal phase) override;
+    QDrivenSource *drivenSource() override;
     void computePendingFrameData() override;
     void classBegin() override;
     void componentComplete() override;
 
 private:
+    friend class QLeafCycle;
+
     // What the last full sample found for one entry of the timeline's group list. The guards
     // tell a dead element or target from a live one, since the timeline and the groups keep
     // raw pointers to them.
@@ -145,6 +149,7 @@ private:
     bool m_groupsChanged = false;
     QList<QMetaObject::Connection> m_groupWatches;
     quint64 m_sampleCount = 0;
+    std::unique_ptr<QLeafCycle> m_cycle; // made when a space first drives the node
     std::unique_ptr<QFrameMarkers> m_markers;
     qreal m_markerWeightThreshold = 0;
 };
