@@ -82,7 +82,19 @@ bool QKeyframeEvaluator::interpolateInto(QVariant *value, const Keyframe &before
     }
 }
 
-void QKeyframeEvaluator::evaluate(qreal frame, QVariant *value)
+QVariantAnimation::Interpolator QKeyframeEvaluator::Interpolators::find(int type)
+{
+    for (int i = 0; i < m_count; ++i) {
+        if (m_found[i].first == type)
+            return m_found[i].second;
+    }
+    const QVariantAnimation::Interpolator interpolator = QQtAccess::interpolator(type);
+    if (m_count < int(m_found.size()))
+        m_found[m_count++] = { type, interpolator };
+    return interpolator;
+}
+
+void QKeyframeEvaluator::evaluate(qreal frame, QVariant *value, Interpolators &interpolators)
 {
     if (m_groupDestroyed || !QQtAccess::readsInterpolators) {
         *value = m_group->evaluate(frame);
@@ -108,9 +120,8 @@ void QKeyframeEvaluator::evaluate(qreal frame, QVariant *value)
     const Keyframe &after = m_keyframes.at(next);
     const qreal progress
         = after.easing.valueForProgress((frame - before.frame) / (after.frame - before.frame));
-    // Looked up each time: an interpolator may be registered for the type at any moment.
-    const QVariantAnimation::Interpolator interpolator
-        = QQtAccess::interpolator(m_userType);
+    // Looked up in each pass: an interpolator may be registered for the type between two.
+    const QVariantAnimation::Interpolator interpolator = interpolators.find(m_userType);
     if (!interpolator) {
         *value = progress < 1.0 ? before.converted : after.converted;
         return;

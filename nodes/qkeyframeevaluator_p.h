@@ -40,10 +40,22 @@ class QKeyframeEvaluator : public QObject
 public:
     explicit QKeyframeEvaluator(QQuickKeyframeGroup *group);
 
+    // The interpolators registered for the types of one pass over a timeline's groups, each
+    // looked up once in the pass: nothing registers one while a leaf samples.
+    class Interpolators
+    {
+    public:
+        QVariantAnimation::Interpolator find(int type);
+
+    private:
+        std::array<std::pair<int, QVariantAnimation::Interpolator>, 4> m_found {};
+        int m_count = 0;
+    };
+
     // Sets value to the value at frame of the group that lives at the address given on
     // construction (once that group is destroyed, another one there is asked), in value's own
     // storage where it can. The group's target must be alive.
-    void evaluate(qreal frame, QVariant *value);
+    void evaluate(qreal frame, QVariant *value, Interpolators &interpolators);
 
     using Channels = std::array<int, 4>;
 

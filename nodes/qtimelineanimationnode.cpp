@@ -563,6 +563,7 @@ bool QTimelineAnimationNode::resampleInPlace(GroupList &groups, qreal frame)
     if (m_frameDataHandedOut || m_groupsChanged || !m_frameData.isDetached()
         || groups.count(&groups) != m_sampledGroups.size())
         return false;
+    QKeyframeEvaluator::Interpolators interpolators;
     for (qsizetype i = 0; i < m_sampledGroups.size(); ++i) {
         const SampledGroup &sampled = m_sampledGroups.at(i);
         if (groups.at(&groups, i) != sampled.element)
@@ -575,7 +576,7 @@ bool QTimelineAnimationNode::resampleInPlace(GroupList &groups, qreal frame)
             continue;
         if (!sampled.targetGuard)
             return false; // the target died: the group would read it
-        sampled.evaluator->evaluate(frame, sampled.value);
+        sampled.evaluator->evaluate(frame, sampled.value, interpolators);
     }
     ++m_sampleCount;
     return true;
@@ -631,6 +632,7 @@ void QTimelineAnimationNode::resample(GroupList &groups, qreal frame)
     QList<QQmlProperty> keys;
     keys.reserve(sampledGroups.size());
     QHash<const QObject *, qsizetype> elements;
+    QKeyframeEvaluator::Interpolators interpolators;
     for (qsizetype i = 0; i < sampledGroups.size(); ++i) {
         SampledGroup &sampled = sampledGroups[i];
         sampled.element = groups.at(&groups, i);
@@ -656,7 +658,7 @@ void QTimelineAnimationNode::resample(GroupList &groups, qreal frame)
             ? before->evaluator
             : std::make_shared<QKeyframeEvaluator>(group);
         QVariant value;
-        sampled.evaluator->evaluate(frame, &value);
+        sampled.evaluator->evaluate(frame, &value, interpolators);
         if (!writableKey(sampled, value)) {
             sampled.key = QQmlProperty();
             continue;
