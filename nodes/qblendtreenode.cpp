@@ -103,6 +103,7 @@ QBlendTreeNode::~QBlendTreeNode()
     while (!m_consumers.isEmpty()) {
         const QPointer<QBlendTreeNode> consumer = m_consumers.constFirst();
         QBlendTreeNode *const address = consumer.data();
+        consumer->settleFrameData();
         if (consumer->m_shown == this)
             consumer->ownTable(true);
         consumer->inputDestroyed(this);
@@ -118,9 +119,9 @@ QBlendTreeNode::~QBlendTreeNode()
 
 QHash<QQmlProperty, QVariant> &QBlendTreeNode::frameData()
 {
-    ownTable(true);
-    settleFrameData();
     m_mirrored = true;
+    settleFrameData();
+    ownTable(true);
     m_frameDataHandedOut = true;
     storageChanged(0);
     return m_frameData;
@@ -142,8 +143,68 @@ void QBlendTreeNode::computePendingFrameData()
 
 void QBlendTreeNode::settleFrameData()
 {
-    if (std::exchange(m_pending, false))
+    if (!std::exchange(m_pending, false))
+        return;
+    if (m_plan.isEmpty())
         computePendingFrameData();
+    else
+        replayPlan();
+}
+
+// A node that feeds no other node is read as soon as it announces its table, by its output or
+// when the frame is written, or never: it has nothing to gain from a plan.
+bool QBlendTreeNode::planned(const PlanStep &step, bool deferrable)
+{
+    if (m_replaying)
+        return false;
+    const bool opened = !std::exchange(m_planOpen, true);
+    if (opened && !m_plan.isEmpty() && step.first != this && step.second != this
+        && step.third != this) {
+        m_plan.clear();
+        m_pending = false;
+    }
+    const bool waits = deferrable && !m_consumers.isEmpty() && mayDefer()
+        && m_plan.size() < MaxPlanSteps && readsOnlyExclusively(step.first)
+        && readsOnlyExclusively(step.second) && readsOnlyExclusively(step.third);
+    if (!waits) {
+        if (m_pending)
+            settleFrameData();
+        return false;
+    }
+    m_plan.append(step);
+    m_pending = true;
+    return true;
+}
+
+bool QBlendTreeNode::readsOnlyExclusively(const QBlendTreeNode *input) const
+{
+    return !input || input == this
+        || (input->m_consumers.size() == 1 && input->m_consumers.constFirst() == this);
+}
+
+void QBlendTreeNode::replayPlan()
+{
+    // The mixing calls neither announce nor plan anything on this node meanwhile.
+    m_pending = false;
+    m_replaying = true;
+    for (const PlanStep &step : std::as_const(m_plan)) {
+        switch (step.kind) {
+        case PlanStep::Take:
+            takeFrameData(step.first);
+            break;
+        case PlanStep::Copy:
+            copyFrameData(step.first);
+            break;
+        case PlanStep::Blend:
+            blendFrameData(step.first, step.second, step.weight);
+            break;
+        case PlanStep::Add:
+            addFrameData(step.first, step.second, step.third, step.weight, nullptr);
+            break;
+        }
+    }
+    m_plan.clear();
+    m_replaying = false;
 }
 
 const QBlendTreeNode *QBlendTreeNode::shownNode() const
@@ -156,12 +217,14 @@ const QBlendTreeNode *QBlendTreeNode::shownNode() const
 
 const QBlendTreeNode *QBlendTreeNode::current(const QBlendTreeNode *node)
 {
-    if (!node)
-        return nullptr;
-    node = node->shownNode();
-    if (node->m_pending)
-        const_cast<QBlendTreeNode *>(node)->settleFrameData();
-    return node;
+    // Computing a pending table may make the node show an input in its place.
+    for (; node; node = node->m_shown) {
+        if (node->m_pending)
+            const_cast<QBlendTreeNode *>(node)->settleFrameData();
+        if (!node->m_shown)
+            return node;
+    }
+    return nullptr;
 }
 
 // Nothing else reads the input's table: a node told of its change is the only one that could
@@ -319,6 +382,7 @@ bool QBlendTreeNode::handleFrameDataChanged()
 // A write that deletes this node tells no consumer.
 void QBlendTreeNode::publishFrameData()
 {
+    m_planOpen = false;
     if (handleFrameDataChanged())
         notifyConsumers();
 }
@@ -578,14 +642,16 @@ void QBlendTreeNode::addInput(QBlendTreeNode *input)
 {
     if (!input)
         return;
-    ++m_inputs[input];
-    input->m_consumers.append(this);
-    // A consumer that showed the input's table in place of its own could now be read after the
-    // table changed and before it is told.
+    // A consumer that shows the input's table in place of its own, or plans to read it, could
+    // now be read after the table changed and before it is told: each takes its table now.
+    settleFrameData();
     for (QBlendTreeNode *consumer : std::as_const(input->m_consumers)) {
+        consumer->settleFrameData();
         if (consumer->m_shown == input)
             consumer->ownTable(true);
     }
+    ++m_inputs[input];
+    input->m_consumers.append(this);
     sharesChanged();
     qCDebug(lcTree).noquote() << QNodeDescription::label(this) << "takes input"
                               << QNodeDescription::label(input);
@@ -596,6 +662,7 @@ void QBlendTreeNode::removeInput(QBlendTreeNode *input)
     const auto record = input ? m_inputs.find(input) : m_inputs.end();
     if (record == m_inputs.end())
         return;
+    settleFrameData();
     // Told first, while the input is still below this node.
     sharesChanged();
     if (--record.value() == 0) {
@@ -647,10 +714,18 @@ void QBlendTreeNode::takeFrameData(const QBlendTreeNode *input)
 {
     if (input == this)
         return;
+    // Showing the input costs nothing and replaces whatever was planned.
     if (input && mayShow(input)) {
+        m_planOpen = true;
+        if (!m_plan.isEmpty()) {
+            m_plan.clear();
+            m_pending = false;
+        }
         show(input);
         return;
     }
+    if (planned({ PlanStep::Take, input, nullptr, nullptr, 0 }, true))
+        return;
     ownTable(false);
     input = current(input);
     m_frameData = input ? input->m_frameData : QHash<QQmlProperty, QVariant>();
@@ -660,7 +735,7 @@ void QBlendTreeNode::takeFrameData(const QBlendTreeNode *input)
 
 void QBlendTreeNode::copyFrameData(const QBlendTreeNode *input)
 {
-    if (input == this)
+    if (input == this || planned({ PlanStep::Copy, input, nullptr, nullptr, 0 }, true))
         return;
     ownTable(false);
     input = current(input);
@@ -715,6 +790,8 @@ void QBlendTreeNode::takeOrder(bool secondAdded, const PassInput &first, const P
 void QBlendTreeNode::takeFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
                                    const QPropertyMask *mask)
 {
+    // Masks are read where they stand, and may change without telling: never planned.
+    planned({ PlanStep::Take, first, second, nullptr, 0 }, false);
     ownTable(first == this || second == this);
     first = current(first);
     second = current(second);
@@ -743,6 +820,8 @@ bool QBlendTreeNode::mixesInPlace(const QBlendTreeNode *first, const QBlendTreeN
 void QBlendTreeNode::blendFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
                                     qreal weight, const QPropertyMask *mask)
 {
+    if (planned({ PlanStep::Blend, first, second, nullptr, weight }, !mask))
+        return;
     ownTable(first == this || second == this);
     first = current(first);
     second = current(second);
@@ -762,6 +841,8 @@ void QBlendTreeNode::addFrameData(const QBlendTreeNode *base, const QBlendTreeNo
                                   const QBlendTreeNode *reference, qreal weight,
                                   const QPropertyMask *mask)
 {
+    if (planned({ PlanStep::Add, base, additive, reference, weight }, !mask))
+        return;
     ownTable(base == this || additive == this || reference == this);
     base = current(base);
     additive = current(additive);

@@ -9,6 +9,7 @@
 #include <QtCore/qhash.h>
 #include <QtCore/qobject.h>
 #include <QtCore/qvariant.h>
+#include <QtCore/qvarlengtharray.h>
 #include <QtQml/qqml.h>
 // Frame data keys hash with the qHash that qqmlproperty.h declares for QQmlProperty: on the
 // object and the property name, so two keys for one property of one object hash alike.
@@ -153,6 +154,8 @@ protected:
     // frameDataChanged() as for a table computed; computePendingFrameData() brings the table up
     // to date when a consumer, the output or frameData() first reads it, so a table that
     // nothing reads is not computed. A producer that computes its table at once clears the mark.
+    // Neither may wait once the table was handed out: its holder reads it without asking.
+    bool mayDefer() const { return !m_mirrored; }
     void setFrameDataPending(bool pending);
     virtual void computePendingFrameData();
     // Computes the pending table now: for a producer about to lose what it computes from.
@@ -181,6 +184,25 @@ private:
 
     using FrameIterator = QHash<QQmlProperty, QVariant>::const_iterator;
     class PassInput;
+
+    // A mixing call waits for a reader as one step of a plan when nothing but this node reads
+    // its inputs: no one can then read them, or this node, before this node is told of their
+    // next change, and the plan read later gives what the call gives now. A plan is the calls
+    // made between two announcements of the table.
+    struct PlanStep
+    {
+        enum Kind : quint8 { Take, Copy, Blend, Add };
+        Kind kind;
+        const QBlendTreeNode *first;
+        const QBlendTreeNode *second;
+        const QBlendTreeNode *third;
+        qreal weight;
+    };
+    static constexpr int MaxPlanSteps = 8;
+    // Whether the call waits; otherwise the steps planned before it have been computed.
+    bool planned(const PlanStep &step, bool deferrable);
+    bool readsOnlyExclusively(const QBlendTreeNode *input) const;
+    void replayPlan();
 
     // The node whose table this node's is: the node itself, or the input it shows in its place.
     const QBlendTreeNode *shownNode() const;
@@ -234,6 +256,9 @@ private:
     const QBlendTreeNode *m_shown = nullptr;
     bool m_pending = false;
     bool m_mirrored = false;
+    bool m_planOpen = false;
+    bool m_replaying = false;
+    QVarLengthArray<PlanStep, 3> m_plan;
     // The layouts of two inputs last compared, and whether they hold the same keys in order.
     quint64 m_comparedFirst = 0;
     quint64 m_comparedSecond = 0;
