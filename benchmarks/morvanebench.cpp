@@ -26,9 +26,11 @@
 // applying itself (direct), hand-written blend bindings (hand), and the least work that a
 // two-leaf tree must do (floor), and what a blend space over four leaves with two in the mix
 // costs against the two-leaf tree (space), as do two footsteps marked on each leaf (marked), and
-// a moving 2D space over 64 leaves against one over 4 (plane64, plane4). Wall time per frame is
-// the median of repetitions; instructions per frame come from callgrind, counting only the frame
-// loop.
+// a moving 2D space over 64 leaves against one over 4 (plane64, plane4). What sixteen leaves
+// running at once cost under a selector or a 1D space against one leaf or two (select16, leaf,
+// space32, space2), and the tree against one Timeline when each target object has one animated
+// property instead of sixteen (rows ending in ":one"). Wall time per frame is the median of
+// repetitions; instructions per frame come from callgrind, counting only the frame loop.
 
 namespace {
 
@@ -179,7 +181,7 @@ long long heapGrowth(QQmlEngine &engine, Approach approach)
 
 QString ratio(double a, double b)
 {
-    return b > 0 ? QString::number(a / b, 'f', 2) : QStringLiteral("-");
+    return b > 0 ? QString::number(a / b, 'f', 4) : QStringLiteral("-");
 }
 
 } // namespace
@@ -215,7 +217,8 @@ int main(int argc, char *argv[])
             for (Approach approach :
                  { Approach::Direct, Approach::Hand, Approach::Tree, Approach::DeepTree,
                    Approach::Floor, Approach::Layer, Approach::Space, Approach::Selector,
-                   Approach::FadingSelector, Approach::Once, Approach::Marked, Approach::Shot })
+                   Approach::FadingSelector, Approach::Once, Approach::Marked, Approach::Shot,
+                   Approach::Leaf, Approach::Select16, Approach::Space2, Approach::Space32 })
                 setups.append({ approach, types, count });
             // The planes' ratio is the node's own cost, which the number of properties does not
             // change; sixty-four timelines of more properties take minutes to create under
@@ -224,6 +227,11 @@ int main(int argc, char *argv[])
                 for (Approach approach : { Approach::Plane4, Approach::Plane64 })
                     setups.append({ approach, types, count });
             }
+            // A target object per property, as items that each animate one property are.
+            for (Approach approach :
+                 { Approach::Direct, Approach::Hand, Approach::Tree, Approach::Once,
+                   Approach::Leaf, Approach::Select16, Approach::Space2, Approach::Space32 })
+                setups.append({ approach, types, count, 1 });
         }
     }
     // The character's eleven joint rotations and its hips' position, when it was converted.
@@ -248,14 +256,17 @@ int main(int argc, char *argv[])
         ok = countInstructions(setups, valgrind, QDir(dir.path()), &results) && ok;
 
     std::printf(
-        "| scene | types | N | ns/frame | instructions/frame | instructions/property/frame |\n"
-        "|---|---|---:|---:|---:|---:|\n");
+        "| scene | types | per target | N | ns/frame | instructions/frame "
+        "| instructions/property/frame |\n"
+        "|---|---|---:|---:|---:|---:|---:|\n");
     for (const SceneSetup &setup : setups) {
         const Result &result = results.value(setup.name());
         const QStringList parts = setup.name().split(QLatin1Char(':'));
-        std::printf("| %s | %s | %d | %.0f | %.0f | %.0f |\n", qPrintable(parts[0]),
-                    qPrintable(parts[1]), setup.count, result.nanoseconds, result.instructions,
-                    result.instructions / setup.count);
+        const bool shaped = setup.types == Types::Real || setup.types == Types::Mixed;
+        std::printf("| %s | %s | %s | %d | %.0f | %.0f | %.0f |\n", qPrintable(parts[0]),
+                    qPrintable(parts[1]),
+                    shaped ? qPrintable(QString::number(setup.perTarget)) : "-", setup.count,
+                    result.nanoseconds, result.instructions, result.instructions / setup.count);
     }
 
     const bool counted = !valgrind.isEmpty();
@@ -298,6 +309,32 @@ int main(int argc, char *argv[])
             std::printf("| %s | %d | %s | %.0f%s |\n", types, count,
                         qPrintable(ratio(value("layer"), value("tree"))),
                         value("layer") - value("tree"), counted ? "" : " ns");
+        }
+    }
+    std::printf("\nSixteen leaves running against one or two, and the tree with sixteen "
+                "properties or one per target object, by %s:\n\n"
+                "| types | N | per target | select16/leaf | space32/space2 | tree/direct "
+                "| tree/hand | once/direct |\n"
+                "|---|---:|---:|---:|---:|---:|---:|---:|\n",
+                counted ? "instructions" : "wall time");
+    for (const char *types : { "real", "mix" }) {
+        for (int count : { 16, 256, 2048 }) {
+            for (int perTarget : { 16, 1 }) {
+                const auto value = [&](const char *approach) {
+                    const Result &result = results.value(
+                        QStringLiteral("%1:%2:%3%4")
+                            .arg(approach, types)
+                            .arg(count)
+                            .arg(perTarget == 1 ? QStringLiteral(":one") : QString()));
+                    return counted ? result.instructions : result.nanoseconds;
+                };
+                std::printf("| %s | %d | %d | %s | %s | %s | %s | %s |\n", types, count,
+                            perTarget, qPrintable(ratio(value("select16"), value("leaf"))),
+                            qPrintable(ratio(value("space32"), value("space2"))),
+                            qPrintable(ratio(value("tree"), value("direct"))),
+                            qPrintable(ratio(value("tree"), value("hand"))),
+                            qPrintable(ratio(value("once"), value("direct"))));
+            }
         }
     }
     std::printf("\nA 2D blend space with its value moving, over 64 leaves against 4, by %s:\n\n"

@@ -27,11 +27,10 @@
 
 namespace {
 
-constexpr int PropertiesPerTarget = 16;
-
 const char *const approachNames[]
     = { "direct", "hand",  "tree", "tree4",  "floor", "layer",  "space",     "select3",
-        "fade3",  "once",  "marked", "shot", "plane4", "plane64", "inspected" };
+        "fade3",  "once",  "marked", "shot", "plane4", "plane64", "leaf", "select16",
+        "space2", "space32", "inspected" };
 const char *const typeNames[] = { "real", "mix", "character", "walker" };
 
 QString typeOf(Types types, int index)
@@ -43,35 +42,56 @@ QString typeOf(Types types, int index)
     return names[index % 3];
 }
 
-// The value of property index at keyframe key (0, 1, 2 at frames 0, 50, 100) of timeline.
-QString keyframeValue(const QString &type, int timeline, int index, int key)
+// The value of property index at keyframe key (0, 1, 2 at frames 0, 50, 100) of timeline, as
+// the document's literal gives it to the keyframe: an int, a colour's name, or a vector.
+QVariant keyframeValue(const QString &type, int timeline, int index, int key)
 {
     const int base = index % 13 + 10 * timeline;
     if (type == QLatin1String("real"))
-        return QString::number(base + (key == 1 ? 30 + 3 * timeline : key == 2 ? 7 : 0));
+        return base + (key == 1 ? 30 + 3 * timeline : key == 2 ? 7 : 0);
     if (type == QLatin1String("color")) {
         const QColor colour((20 + 50 * timeline + index * 3) % 200 + key * 20,
                             (60 + 30 * timeline + index * 7) % 200 + (key == 1 ? 40 : 0),
                             (100 + 20 * timeline + index) % 200);
-        return QLatin1Char('"') + colour.name() + QLatin1Char('"');
+        return colour.name();
     }
-    return QStringLiteral("Qt.vector3d(%1, %2, %3)")
-        .arg(base + key * 5)
-        .arg(base * 2 - key * 3)
-        .arg(timeline + key);
+    return QVector3D(base + key * 5, base * 2 - key * 3, timeline + key);
 }
 
-// Objects named prefix0, prefix1, ... holding the count properties p0, p1, ...; bound(index)
-// gives a property's binding, or an empty string for none.
+QString keyframeText(const QString &type, int timeline, int index, int key)
+{
+    const QVariant value = keyframeValue(type, timeline, index, key);
+    if (type == QLatin1String("real"))
+        return value.toString();
+    if (type == QLatin1String("color"))
+        return QLatin1Char('"') + value.toString() + QLatin1Char('"');
+    const QVector3D vector = value.value<QVector3D>();
+    return QStringLiteral("Qt.vector3d(%1, %2, %3)")
+        .arg(vector.x())
+        .arg(vector.y())
+        .arg(vector.z());
+}
+
+// Whether a scene's keyframe groups are made in C++ rather than written in its document: Qt
+// compiles a document's bindings, one target binding per group, in a time that grows with the
+// square of their number, and sixteen or thirty-two timelines of 2048 groups would take hours.
+bool groupsApart(Approach approach)
+{
+    return approach == Approach::Leaf || approach == Approach::Select16
+        || approach == Approach::Space2 || approach == Approach::Space32;
+}
+
+// Objects named prefix0, prefix1, ... holding the count properties p0, p1, ..., perTarget to
+// an object; bound(index) gives a property's binding, or an empty string for none.
 QString targets(const SceneSetup &setup, const QString &prefix,
                 const std::function<QString(int)> &bound = {})
 {
     QString text;
-    for (int first = 0; first < setup.count; first += PropertiesPerTarget) {
+    for (int first = 0; first < setup.count; first += setup.perTarget) {
         text += QStringLiteral("    property QtObject %1%2: QtObject {\n")
                     .arg(prefix)
-                    .arg(first / PropertiesPerTarget);
-        for (int index = first; index < qMin(setup.count, first + PropertiesPerTarget); ++index) {
+                    .arg(first / setup.perTarget);
+        for (int index = first; index < qMin(setup.count, first + setup.perTarget); ++index) {
             const QString binding = bound ? bound(index) : QString();
             text += QStringLiteral("        property %1 p%2%3\n")
                         .arg(typeOf(setup.types, index))
@@ -89,27 +109,52 @@ QString timeline(const SceneSetup &setup, int number, const QString &prefix, boo
                                   "        startFrame: 0; endFrame: 100; enabled: %2\n")
                        .arg(number)
                        .arg(enabled ? "true" : "false");
-    for (int index = 0; index < setup.count; ++index) {
+    for (int index = 0; !groupsApart(setup.approach) && index < setup.count; ++index) {
         const QString type = typeOf(setup.types, index);
         text += QStringLiteral("        KeyframeGroup { target: root.%1%2; property: \"p%3\"; "
                                "Keyframe { frame: 0; value: %4 } Keyframe { frame: 50; value: %5 } "
                                "Keyframe { frame: 100; value: %6 } }\n")
                     .arg(prefix)
-                    .arg(index / PropertiesPerTarget)
+                    .arg(index / setup.perTarget)
                     .arg(index)
-                    .arg(keyframeValue(type, number, index, 0))
-                    .arg(keyframeValue(type, number, index, 1))
-                    .arg(keyframeValue(type, number, index, 2));
+                    .arg(keyframeText(type, number, index, 0))
+                    .arg(keyframeText(type, number, index, 1))
+                    .arg(keyframeText(type, number, index, 2));
     }
     return text + QStringLiteral("    }\n");
 }
 
-// What a hand-written blend binding looks like for each type.
-QString handBinding(Types types, int index)
+// The groups that timeline() writes, made on the timeline tl<number> of a scene being created,
+// before the timeline completes.
+void addGroups(QObject *root, const SceneSetup &setup, int number)
 {
-    const QString type = typeOf(types, index);
-    const QString a = QStringLiteral("root.pa%1.p%2").arg(index / PropertiesPerTarget).arg(index);
-    const QString b = QStringLiteral("root.pb%1.p%2").arg(index / PropertiesPerTarget).arg(index);
+    auto *timeline = root->findChild<QQuickTimeline *>(QStringLiteral("tl%1").arg(number));
+    QQmlListReference groups(timeline, "keyframeGroups");
+    for (int index = 0; index < setup.count; ++index) {
+        const QString type = typeOf(setup.types, index);
+        const QString target = QStringLiteral("t%1").arg(index / setup.perTarget);
+        auto *group = new QQuickKeyframeGroup(timeline);
+        static_cast<QQmlParserStatus *>(group)->classBegin();
+        group->setTargetObject(root->property(qPrintable(target)).value<QObject *>());
+        group->setProperty(QStringLiteral("p%1").arg(index));
+        QQmlListReference keyframes(group, "keyframes");
+        for (int key = 0; key < 3; ++key) {
+            auto *keyframe = new QQuickKeyframe(group);
+            keyframe->setFrame(50 * key);
+            keyframe->setValue(keyframeValue(type, number, index, key));
+            keyframes.append(keyframe);
+        }
+        static_cast<QQmlParserStatus *>(group)->componentComplete();
+        groups.append(group);
+    }
+}
+
+// What a hand-written blend binding looks like for each type.
+QString handBinding(const SceneSetup &setup, int index)
+{
+    const QString type = typeOf(setup.types, index);
+    const QString a = QStringLiteral("root.pa%1.p%2").arg(index / setup.perTarget).arg(index);
+    const QString b = QStringLiteral("root.pb%1.p%2").arg(index / setup.perTarget).arg(index);
     const auto mix = [&](const QString &component) {
         return QStringLiteral("%1%3 * (1 - root.w) + %2%3 * root.w").arg(a, b, component);
     };
@@ -125,6 +170,7 @@ int timelineCount(Approach approach)
 {
     switch (approach) {
     case Approach::Direct:
+    case Approach::Leaf:
         return 1;
     case Approach::DeepTree:
     case Approach::Space:
@@ -138,6 +184,10 @@ int timelineCount(Approach approach)
         return 4;
     case Approach::Plane64:
         return 64;
+    case Approach::Select16:
+        return 16;
+    case Approach::Space32:
+        return 32;
     default:
         return 2;
     }
@@ -171,7 +221,7 @@ QString document(const SceneSetup &setup)
         break;
     case Approach::Hand:
         text += targets(setup, QStringLiteral("t"),
-                        [&setup](int index) { return handBinding(setup.types, index); });
+                        [&setup](int index) { return handBinding(setup, index); });
         text += targets(setup, QStringLiteral("pa")) + targets(setup, QStringLiteral("pb"));
         text += timeline(setup, 0, QStringLiteral("pa"), true);
         text += timeline(setup, 1, QStringLiteral("pb"), true);
@@ -187,31 +237,54 @@ QString document(const SceneSetup &setup)
     case Approach::Selector:
     case Approach::FadingSelector:
     case Approach::Plane4:
-    case Approach::Plane64: {
+    case Approach::Plane64:
+    case Approach::Leaf:
+    case Approach::Select16:
+    case Approach::Space2:
+    case Approach::Space32: {
         const int leaves = timelineCount(setup.approach);
         text += targets(setup, QStringLiteral("t"));
         for (int number = 0; number < leaves; ++number)
             text += timeline(setup, number, QStringLiteral("t"), false);
         if (setup.approach == Approach::Floor)
             break;
-        const QString markers = setup.approach == Approach::Marked
+        const QString rest = setup.approach == Approach::Marked
             ? QStringLiteral("\n        FrameMarker { name: \"step\"; frame: 25 }"
-                             "\n        FrameMarker { name: \"step\"; frame: 75 }\n    ")
-            : QString();
+                             "\n        FrameMarker { name: \"step\"; frame: 75 }\n   ")
+            : setup.approach == Approach::Leaf ? QStringLiteral("; outputEnabled: true")
+                                               : QString();
+        QStringList sources;
         for (int number = 0; number < leaves; ++number) {
             text += QStringLiteral(
                         "    TimelineAnimation { id: an%1; from: 0; to: 100; duration: 1000 }\n"
                         "    TimelineAnimationNode { id: leaf%1; objectName: \"leaf%1\"; "
-                        "timeline: tl%1; animation: an%1 %2}\n")
+                        "timeline: tl%1; animation: an%1%2 }\n")
                         .arg(number)
-                        .arg(markers);
+                        .arg(rest);
+            sources.append(QStringLiteral("leaf%1").arg(number));
         }
+        if (setup.approach == Approach::Leaf)
+            break;
         if (setup.approach == Approach::Space) {
             // The first two points in the mix, half and half, as in the two-leaf tree.
             text += QStringLiteral("    BlendSpaceNode { sources: [leaf0, leaf1, leaf2, leaf3]; "
                                    "positions: [0, 1, 2, 3]; value: 0.5; outputEnabled: true }\n");
         } else if (setup.approach == Approach::Plane4 || setup.approach == Approach::Plane64) {
             text += planeSpace(leaves);
+        } else if (setup.approach == Approach::Space2 || setup.approach == Approach::Space32) {
+            // A quarter of the way between the two middle points.
+            QStringList positions;
+            for (int number = 0; number < leaves; ++number)
+                positions.append(QString::number(number));
+            text += QStringLiteral("    BlendSpaceNode { sources: [%1]; positions: [%2]; "
+                                   "value: %3; outputEnabled: true }\n")
+                        .arg(sources.join(QStringLiteral(", ")),
+                             positions.join(QStringLiteral(", ")))
+                        .arg(leaves / 2 - 0.75);
+        } else if (setup.approach == Approach::Select16) {
+            text += QStringLiteral("    SelectorNode { sources: [%1]; currentIndex: 7; "
+                                   "outputEnabled: true }\n")
+                        .arg(sources.join(QStringLiteral(", ")));
         } else if (setup.approach == Approach::Selector
                    || setup.approach == Approach::FadingSelector) {
             text += QStringLiteral("    SelectorNode { sources: [leaf0, leaf1, leaf2]; "
@@ -336,8 +409,7 @@ public:
         }
         for (int index = 0; index < setup.count; ++index) {
             QObject *target
-                = m_root
-                      ->property(qPrintable(QStringLiteral("t%1").arg(index / PropertiesPerTarget)))
+                = m_root->property(qPrintable(QStringLiteral("t%1").arg(index / setup.perTarget)))
                       .value<QObject *>();
             m_targets.push_back(QQmlProperty(target, QStringLiteral("p%1").arg(index)));
         }
@@ -407,8 +479,8 @@ public:
 };
 
 // A selector over three leaves, at rest on the first or in the middle of a crossfade that an
-// interruption spread over all three: each frame samples the leaves and, while fading, ticks
-// the crossfade's clock.
+// interruption spread over all three, or at rest over sixteen: each frame samples the leaves
+// and, while fading, ticks the crossfade's clock.
 class SelectorScene : public TreeScene
 {
 public:
@@ -454,14 +526,15 @@ private:
 };
 
 // Four leaves in a blend space at 0.5 between its first two points: a frame drives the two in
-// the mix, as a synchronizing space does.
+// the mix, as a synchronizing space does. Over 2 or 32 leaves, a frame drives them all.
 class SpaceScene : public TreeScene
 {
 public:
     SpaceScene(std::unique_ptr<QObject> root, const SceneSetup &setup)
         : TreeScene(std::move(root), setup), m_space(m_root->findChild<QBlendSpaceNode *>())
     {
-        m_leaves.resize(2);
+        if (setup.approach == Approach::Space)
+            m_leaves.resize(2);
     }
     QList<qreal> shares() const override { return m_space->weights(); }
 
@@ -513,7 +586,7 @@ private:
 };
 
 // The two-leaf tree under a one-shot at rest: a frame drives the tree's two leaves, and the
-// shot's leaf stands.
+// shot's leaf stands, with no share in what the targets show.
 class ShotScene : public TreeScene
 {
 public:
@@ -522,6 +595,7 @@ public:
     {
         m_leaves.resize(2);
     }
+    QList<qreal> shares() const override { return { 0.5, 0.5, 0 }; }
 };
 
 // A tree in no window writes once per frame on a posted event, delivered here as an
@@ -558,23 +632,25 @@ public:
 
 QString SceneSetup::name() const
 {
-    return QStringLiteral("%1:%2:%3")
+    return QStringLiteral("%1:%2:%3%4")
         .arg(approachNames[int(approach)], typeNames[int(types)])
-        .arg(count);
+        .arg(count)
+        .arg(perTarget == 1 ? QStringLiteral(":one") : QString());
 }
 
 bool SceneSetup::parse(const QString &text, SceneSetup *setup)
 {
     const QStringList parts = text.split(QLatin1Char(':'));
-    if (parts.size() != 3)
+    if (parts.size() != 3 && (parts.size() != 4 || parts[3] != QLatin1String("one")))
         return false;
     const auto approach = std::find(std::begin(approachNames), std::end(approachNames), parts[0]);
     const auto types = std::find(std::begin(typeNames), std::end(typeNames), parts[1]);
     if (approach == std::end(approachNames) || types == std::end(typeNames))
         return false;
-    setup->approach = Approach(approach - std::begin(approachNames));
-    setup->types = Types(types - std::begin(typeNames));
-    setup->count = parts[2].toInt();
+    *setup = { Approach(approach - std::begin(approachNames)),
+               Types(types - std::begin(typeNames)), parts[2].toInt() };
+    if (parts.size() == 4)
+        setup->perTarget = 1;
     return setup->count > 0;
 }
 
@@ -586,10 +662,17 @@ std::unique_ptr<Scene> Scene::create(QQmlEngine &engine, const SceneSetup &setup
         return createWalkerScene(engine, setup, error);
     QQmlComponent component(&engine);
     component.setData(document(setup).toUtf8(), QUrl(QStringLiteral("scene.qml")));
-    std::unique_ptr<QObject> root(component.create());
+    const bool apart = groupsApart(setup.approach);
+    std::unique_ptr<QObject> root(apart ? component.beginCreate(engine.rootContext())
+                                        : component.create());
     if (!root) {
         *error = component.errorString();
         return nullptr;
+    }
+    if (apart) {
+        for (int number = 0; number < timelineCount(setup.approach); ++number)
+            addGroups(root.get(), setup, number);
+        component.completeCreate();
     }
     switch (setup.approach) {
     case Approach::Direct:
@@ -598,13 +681,17 @@ std::unique_ptr<Scene> Scene::create(QQmlEngine &engine, const SceneSetup &setup
     case Approach::Tree:
     case Approach::DeepTree:
     case Approach::Layer:
+    case Approach::Leaf:
         return std::make_unique<TreeScene>(std::move(root), setup);
     case Approach::Space:
+    case Approach::Space2:
+    case Approach::Space32:
         return std::make_unique<SpaceScene>(std::move(root), setup);
     case Approach::Floor:
         return std::make_unique<FloorScene>(std::move(root), setup);
     case Approach::Selector:
     case Approach::FadingSelector:
+    case Approach::Select16:
         return std::make_unique<SelectorScene>(std::move(root), setup);
     case Approach::Once:
         return std::make_unique<OnceScene>(std::move(root), setup);

@@ -30,7 +30,10 @@ private:
 // Once is the two-leaf tree whose output node writes once per frame; Marked is the two-leaf
 // tree with two footsteps marked on each leaf, played from frame to frame; Shot is the two-leaf
 // tree under a OneShotNode at rest, whose shot is a third leaf; Plane4 and Plane64
-// are 2D blend spaces over 4 and 64 leaves with a moving value.
+// are 2D blend spaces over 4 and 64 leaves with a moving value. Leaf is one leaf writing the
+// output itself; Select16 is a selector at rest over 16 leaves, and Space2 and Space32 are 1D
+// blend spaces over 2 and 32 leaves with a value held between two points, all of whose leaves
+// are driven each frame, as when every animation of an application runs.
 enum class Approach {
     Direct,
     Hand,
@@ -46,6 +49,10 @@ enum class Approach {
     Shot,
     Plane4,
     Plane64,
+    Leaf,
+    Select16,
+    Space2,
+    Space32,
     Inspected
 };
 // Character: the converted 3D character's joints, count being its number of joint properties.
@@ -57,6 +64,9 @@ struct SceneSetup
     Approach approach;
     Types types;
     int count;
+    // Animated properties on each target object: 16, or 1 for a target object per property,
+    // whose row name ends in ":one".
+    int perTarget = 16;
 
     QString name() const;
     static bool parse(const QString &text, SceneSetup *setup);
