@@ -151,8 +151,8 @@ void QBlendTreeNode::settleFrameData()
         replayPlan();
 }
 
-// A node that feeds no other node is read as soon as it announces its table, by its output or
-// when the frame is written, or never: it has nothing to gain from a plan.
+// A node that feeds no other node is read as soon as it announces its table, by its output, or
+// never: it has nothing to gain from a plan, unless its output waits for the frame.
 bool QBlendTreeNode::planned(const PlanStep &step, bool deferrable)
 {
     if (m_replaying)
@@ -163,7 +163,8 @@ bool QBlendTreeNode::planned(const PlanStep &step, bool deferrable)
         m_plan.clear();
         m_pending = false;
     }
-    const bool waits = deferrable && !m_consumers.isEmpty() && mayDefer()
+    const bool readLater = !m_consumers.isEmpty() || (m_writeOncePerFrame && m_outputEnabled);
+    const bool waits = deferrable && readLater && mayDefer()
         && m_plan.size() < MaxPlanSteps && readsOnlyExclusively(step.first)
         && readsOnlyExclusively(step.second) && readsOnlyExclusively(step.third);
     if (!waits) {

@@ -4,6 +4,7 @@
 #include <qblendtreenode.h>
 #include <qtimelineanimationnode.h>
 
+#include <QtCore/qcoreapplication.h>
 #include <QtCore/qregularexpression.h>
 #include <QtQml/qqmlcomponent.h>
 #include <QtQml/qqmlcontext.h>
@@ -26,6 +27,8 @@ private Q_SLOTS:
 
     void readsOnlyWhatItShows_data();
     void readsOnlyWhatItShows();
+    void oncePerFrameReadsEachLeafOnce_data();
+    void oncePerFrameReadsEachLeafOnce();
     void restingLeafShowsItsFrameWhenRead();
     void shownTableOutlivesItsSource();
     void handedOutTableIsTheNodesOwn();
@@ -141,6 +144,55 @@ void tst_Engine::readsOnlyWhatItShows()
             before[index] = leaf(index)->sampleCount();
         moveLeaves(frame);
         QCOMPARE(shown(), read.isEmpty() ? base : base + frame);
+        for (int index = 0; index < 4; ++index) {
+            QCOMPARE(leaf(index)->sampleCount() - before[index],
+                     quint64(read.contains(index) ? 1 : 0));
+        }
+    }
+}
+
+void tst_Engine::oncePerFrameReadsEachLeafOnce_data()
+{
+    QTest::addColumn<QByteArray>("tree");
+    QTest::addColumn<QList<int>>("read");
+    QTest::addColumn<qreal>("base");
+
+    const QByteArray mix("property BlendAnimationNode mix: BlendAnimationNode {"
+                         " source1: leaf1; source2: leaf2; weight: 0.5 }");
+    QTest::newRow("blend") << "BlendAnimationNode { source1: mix; source2: leaf3; weight: 0.5; "
+            + mix + " }" << QList<int> { 1, 2, 3 } << 2250.0;
+    QTest::newRow("selector") << "SelectorNode { sources: [mix, leaf3]; " + mix + " }"
+                              << QList<int> { 1, 2 } << 1500.0;
+    QTest::newRow("space") << "BlendSpaceNode { sources: [leaf0, mix]; positions: [0, 1];"
+                              " value: 0.5; " + mix + " }"
+                           << QList<int> { 0, 1, 2 } << 750.0;
+    QTest::newRow("additive") << "AdditiveAnimationNode { base: mix; additive: leaf3;"
+                                 " reference: leaf0; weight: 1; " + mix + " }"
+                              << QList<int> { 0, 1, 2, 3 } << 4500.0;
+    QTest::newRow("one-shot") << "OneShotNode { base: mix; shot: leaf3; " + mix + " }"
+                              << QList<int> { 1, 2 } << 1500.0;
+}
+
+// Every leaf moves twice in each frame; the output writes once, when the frame is written, and
+// each leaf it shows is sampled once for it, under any kind of node.
+void tst_Engine::oncePerFrameReadsEachLeafOnce()
+{
+    QFETCH(QByteArray, tree);
+    QFETCH(QList<int>, read);
+    QFETCH(qreal, base);
+    QBlendTreeNode *output = makeTree(tree);
+    QVERIFY(output);
+    output->setWriteOncePerFrame(true);
+    output->setOutputEnabled(true);
+    QCoreApplication::processEvents();
+    for (const qreal frame : { 10.0, 20.0 }) {
+        quint64 before[4];
+        for (int index = 0; index < 4; ++index)
+            before[index] = leaf(index)->sampleCount();
+        moveLeaves(frame - 1);
+        moveLeaves(frame);
+        QCoreApplication::processEvents();
+        QCOMPARE(shown(), base + frame);
         for (int index = 0; index < 4; ++index) {
             QCOMPARE(leaf(index)->sampleCount() - before[index],
                      quint64(read.contains(index) ? 1 : 0));
