@@ -168,11 +168,13 @@ bool countInstructions(const QList<SceneSetup> &setups, const QString &valgrind,
     return ok;
 }
 
-// Heap in use after 10,000 frames of a two-leaf tree, against the heap after warming up.
-long long heapGrowth(QQmlEngine &engine, Approach approach)
+// Heap in use after 10,000 frames of a scene, against the heap after warming up.
+long long heapGrowth(QQmlEngine &engine, const SceneSetup &setup)
 {
     QString error;
-    const auto scene = Scene::create(engine, { approach, Types::Mixed, 256 }, &error);
+    const auto scene = Scene::create(engine, setup, &error);
+    if (!scene)
+        return -1;
     measuredFrames(*scene, 0, 100);
     const size_t before = mallinfo2().uordblks;
     measuredFrames(*scene, 100, 10000);
@@ -249,8 +251,17 @@ int main(int argc, char *argv[])
     QMap<QString, Result> results;
     for (const SceneSetup &setup : setups)
         ok = timeScene(engine, setup, &results[setup.name()]) && ok;
-    const long long growth = heapGrowth(engine, Approach::Tree);
-    const long long onceGrowth = heapGrowth(engine, Approach::Once);
+    // Every tree scene, mixed types; the planes at the size their rows have.
+    QList<std::pair<SceneSetup, long long>> growths;
+    for (Approach approach :
+         { Approach::Tree, Approach::DeepTree, Approach::Floor, Approach::Layer, Approach::Space,
+           Approach::Selector, Approach::FadingSelector, Approach::Once, Approach::Marked,
+           Approach::Shot, Approach::Leaf, Approach::Select16, Approach::Space2,
+           Approach::Space32, Approach::Plane4, Approach::Plane64 }) {
+        const bool plane = approach == Approach::Plane4 || approach == Approach::Plane64;
+        const SceneSetup setup { approach, Types::Mixed, plane ? 16 : 256 };
+        growths.append({ setup, heapGrowth(engine, setup) });
+    }
     QTemporaryDir dir;
     if (!valgrind.isEmpty())
         ok = countInstructions(setups, valgrind, QDir(dir.path()), &results) && ok;
@@ -357,9 +368,10 @@ int main(int argc, char *argv[])
                 "%.0f without, inspected/plain %s\n",
                 counted ? "instructions" : "wall time (ns)", walker("inspected"), walker("tree"),
                 qPrintable(ratio(walker("inspected"), walker("tree"))));
-    std::printf("\nHeap growth over 10,000 frames of tree:mix:256: %lld bytes, of once:mix:256: "
-                "%lld bytes\n",
-                growth, onceGrowth);
+    std::printf("\nHeap growth over 10,000 frames, in bytes (-1: the scene failed):\n\n"
+                "| scene | growth |\n|---|---:|\n");
+    for (const auto &[setup, growth] : std::as_const(growths))
+        std::printf("| %s | %lld |\n", qPrintable(setup.name()), growth);
     if (!ok)
         std::fprintf(stderr, "some scenes failed\n");
     return ok ? 0 : 1;
