@@ -4,7 +4,7 @@
 #include "qabstractblendspacenode.h"
 #include "qmorvanelogging_p.h"
 #include "engine/qdrivensource_p.h"
-#include "qnodeclock_p.h"
+#include "engine/qnodeclock_p.h"
 
 #include <QtQml/qqmlinfo.h>
 
@@ -12,8 +12,67 @@
 #include <cmath>
 #include <limits>
 
-// The QML types that derive from this class document its properties each under its own name:
-// see BlendSpaceNode and BlendSpace2DNode.
+/*!
+    \qmltype AbstractBlendSpaceNode
+    \inqmlmodule Morvane
+    \inherits BlendTreeNode
+    \brief The base of BlendSpaceNode and BlendSpace2DNode: their clock, phase and markers.
+
+    AbstractBlendSpaceNode cannot be created. BlendSpaceNode and BlendSpace2DNode document how
+    each lays out its sources and mixes them; the properties below work alike in both.
+*/
+
+/*!
+    \qmlproperty bool AbstractBlendSpaceNode::running
+
+    Whether \l phase advances with time while the node is \c synchronizing. The default is
+    \c false.
+*/
+
+/*!
+    \qmlproperty real AbstractBlendSpaceNode::phase
+
+    Where the driven leaves are in their cycle, from 0 up to 1, where it wraps. Writing
+    it seeks: the mixed leaves move at once. A value outside that range is wrapped into it; one
+    that is not finite is ignored with a warning. The default is \c 0.
+*/
+
+/*!
+    \qmlproperty real AbstractBlendSpaceNode::speed
+
+    How fast \l phase advances while the node runs in step: 2 twice as fast, 0 holds it, a
+    negative value plays the leaves backward. It scales the mixed cycle; the sources' own
+    speeds and cycle offsets are ignored while the node drives them. \c NaN and the
+    infinities are refused with a warning. The default is \c 1.
+*/
+
+/*!
+    \qmlproperty real AbstractBlendSpaceNode::cycleOffset
+
+    A share of the cycle by which the driven leaves stand ahead of \l phase: they are driven
+    at \c{phase + cycleOffset}, wrapped, and \l phase reads without it, so two figures with
+    the same tree do not march in step. A value outside 0 to 1 is wrapped into it; \c NaN and
+    the infinities are refused with a warning. The default is \c 0.
+*/
+
+/*!
+    \qmlproperty bool AbstractBlendSpaceNode::mergeMarkers
+
+    Whether \l markerReached() forwards, of the markers of one name that the sources reach in
+    one animation frame, only the one reached with the highest weight (the first of equal
+    weights). Merged markers are forwarded once the frame's animations have advanced, on the
+    next pass of the event loop; without merging each marker is forwarded as it is reached.
+    The default is \c false.
+*/
+
+/*!
+    \qmlsignal AbstractBlendSpaceNode::markerReached(FrameMarker marker, real weight)
+
+    Forwards the \l {TimelineAnimationNode::markerReached()}{markerReached()} of each
+    TimelineAnimationNode directly in \c sources: the \a marker, and the \a weight that the
+    leaf reached it with. With \l mergeMarkers, a handler of two synchronised clips that both
+    mark a footstep runs once per step at any mix.
+*/
 
 namespace {
 

@@ -30,7 +30,8 @@ class MORVANE_EXPORT QAbstractBlendSpaceNode : public QBlendTreeNode
     Q_PROPERTY(qreal speed READ speed WRITE setSpeed NOTIFY speedChanged FINAL)
     Q_PROPERTY(qreal cycleOffset READ cycleOffset WRITE setCycleOffset NOTIFY cycleOffsetChanged FINAL)
     Q_PROPERTY(bool mergeMarkers READ mergesMarkers WRITE setMergeMarkers NOTIFY mergeMarkersChanged FINAL)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(AbstractBlendSpaceNode)
+    QML_UNCREATABLE("Interface Class")
 
 public:
     explicit QAbstractBlendSpaceNode(QObject *parent = nullptr);

@@ -15,7 +15,7 @@
 /*!
     \qmltype BlendSpace2DNode
     \inqmlmodule Morvane
-    \inherits BlendTreeNode
+    \inherits AbstractBlendSpaceNode
     \brief Mixes any number of nodes placed on a plane, and can keep its leaves in step.
 
     Point \c i of the space is \c{sources[i]} at \c{positions[i]}. The points are triangulated
@@ -40,7 +40,7 @@
     are set, null or destroyed, list lengths), never per frame; a value inside the hull is
     found by a walk from the triangle found last.
 
-    \l synchronizing, \l running and \l phase work as on BlendSpaceNode: while synchronizing,
+    \l synchronizing, \l {AbstractBlendSpaceNode::running}{running} and \l {AbstractBlendSpaceNode::phase}{phase} work as on BlendSpaceNode: while synchronizing,
     the node drives each TimelineAnimationNode that is directly in \l sources and in the mix
     from one phase, and while running the phase advances on Qt's animation clock in the
     share-weighted mean of the mixed leaves' durations.
@@ -97,63 +97,12 @@
 /*!
     \qmlproperty bool BlendSpace2DNode::synchronizing
 
-    Whether the node drives the mixed leaves from \l phase. Switching it on takes the phase
+    Whether the node drives the mixed leaves from \l {AbstractBlendSpaceNode::phase}{phase}. Switching it on takes the phase
     from the mixed leaf with the largest share, the first in list order of equal ones, so the
     pose does not jump; switching it off leaves every leaf where it is. The default is
     \c false.
 */
 
-/*!
-    \qmlproperty bool BlendSpace2DNode::running
-
-    Whether \l phase advances with time while the node is \l synchronizing. The default is
-    \c false.
-*/
-
-/*!
-    \qmlproperty real BlendSpace2DNode::phase
-
-    Where the driven leaves are in their cycle, from 0 up to 1, where it wraps. Writing
-    it seeks: the mixed leaves move at once. A value outside that range is wrapped into it; one
-    that is not finite is ignored with a warning. The default is \c 0.
-*/
-
-/*!
-    \qmlproperty real BlendSpace2DNode::speed
-
-    How fast \l phase advances while the node runs in step: 2 twice as fast, 0 holds it, a
-    negative value plays the leaves backward. It scales the mixed cycle; the sources' own
-    speeds and cycle offsets are ignored while the node drives them. \c NaN and the
-    infinities are refused with a warning. The default is \c 1.
-*/
-
-/*!
-    \qmlproperty real BlendSpace2DNode::cycleOffset
-
-    A share of the cycle by which the driven leaves stand ahead of \l phase: they are driven
-    at \c{phase + cycleOffset}, wrapped, and \l phase reads without it, so two figures with
-    the same tree do not march in step. A value outside 0 to 1 is wrapped into it; \c NaN and
-    the infinities are refused with a warning. The default is \c 0.
-*/
-
-/*!
-    \qmlproperty bool BlendSpace2DNode::mergeMarkers
-
-    Whether \l markerReached() forwards, of the markers of one name that the sources reach in
-    one animation frame, only the one reached with the highest weight (the first of equal
-    weights). Merged markers are forwarded once the frame's animations have advanced, on the
-    next pass of the event loop; without merging each marker is forwarded as it is reached.
-    The default is \c false.
-*/
-
-/*!
-    \qmlsignal BlendSpace2DNode::markerReached(FrameMarker marker, real weight)
-
-    Forwards the \l {TimelineAnimationNode::markerReached()}{markerReached()} of each
-    TimelineAnimationNode directly in \l sources: the \a marker, and the \a weight that the
-    leaf reached it with. With \l mergeMarkers, a handler of two synchronised clips that both
-    mark a footstep runs once per step at any mix.
-*/
 
 namespace {
 

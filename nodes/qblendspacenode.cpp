@@ -12,7 +12,7 @@
 /*!
     \qmltype BlendSpaceNode
     \inqmlmodule Morvane
-    \inherits BlendTreeNode
+    \inherits AbstractBlendSpaceNode
     \brief Mixes any number of nodes laid out along one axis, and can keep its leaves in step.
 
     Point \c i of the space is \c{sources[i]} at \c{positions[i]}. The points are ordered by
@@ -30,9 +30,9 @@
 
     While \l synchronizing is true, the node drives the \l {TimelineAnimationNode::currentFrame}
     {currentFrame} of each TimelineAnimationNode that is directly in \l sources and in the
-    current mix from one \l phase: a leaf whose animation runs from \c from to \c to is set to
+    current mix from one \l {AbstractBlendSpaceNode::phase}{phase}: a leaf whose animation runs from \c from to \c to is set to
     \c{from + phase * (to - from)}, and a leaf that enters the mix is set before the node
-    recomputes. While \l running is also true, the phase advances on Qt's animation clock and
+    recomputes. While \l {AbstractBlendSpaceNode::running}{running} is also true, the phase advances on Qt's animation clock and
     cycles in the share-weighted mean of the mixed leaves' durations, so clips of different
     lengths stay in step while they are mixed. The node neither starts nor stops the leaves'
     animations; a leaf whose animation runs while the node drives it gets one warning. Sources
@@ -79,62 +79,11 @@
 /*!
     \qmlproperty bool BlendSpaceNode::synchronizing
 
-    Whether the node drives the mixed leaves from \l phase. Switching it on takes the phase
+    Whether the node drives the mixed leaves from \l {AbstractBlendSpaceNode::phase}{phase}. Switching it on takes the phase
     from the mixed leaf with the largest share, so the pose does not jump; switching it off
     leaves every leaf where it is. The default is \c false.
 */
 
-/*!
-    \qmlproperty bool BlendSpaceNode::running
-
-    Whether \l phase advances with time while the node is \l synchronizing. The default is
-    \c false.
-*/
-
-/*!
-    \qmlproperty real BlendSpaceNode::phase
-
-    Where the driven leaves are in their cycle, from 0 up to 1, where it wraps. Writing
-    it seeks: the mixed leaves move at once. A value outside that range is wrapped into it; one
-    that is not finite is ignored with a warning. The default is \c 0.
-*/
-
-/*!
-    \qmlproperty real BlendSpaceNode::speed
-
-    How fast \l phase advances while the node runs in step: 2 twice as fast, 0 holds it, a
-    negative value plays the leaves backward. It scales the mixed cycle; the sources' own
-    speeds and cycle offsets are ignored while the node drives them. \c NaN and the
-    infinities are refused with a warning. The default is \c 1.
-*/
-
-/*!
-    \qmlproperty real BlendSpaceNode::cycleOffset
-
-    A share of the cycle by which the driven leaves stand ahead of \l phase: they are driven
-    at \c{phase + cycleOffset}, wrapped, and \l phase reads without it, so two figures with
-    the same tree do not march in step. A value outside 0 to 1 is wrapped into it; \c NaN and
-    the infinities are refused with a warning. The default is \c 0.
-*/
-
-/*!
-    \qmlproperty bool BlendSpaceNode::mergeMarkers
-
-    Whether \l markerReached() forwards, of the markers of one name that the sources reach in
-    one animation frame, only the one reached with the highest weight (the first of equal
-    weights). Merged markers are forwarded once the frame's animations have advanced, on the
-    next pass of the event loop; without merging each marker is forwarded as it is reached.
-    The default is \c false.
-*/
-
-/*!
-    \qmlsignal BlendSpaceNode::markerReached(FrameMarker marker, real weight)
-
-    Forwards the \l {TimelineAnimationNode::markerReached()}{markerReached()} of each
-    TimelineAnimationNode directly in \l sources: the \a marker, and the \a weight that the
-    leaf reached it with. With \l mergeMarkers, a handler of two synchronised clips that both
-    mark a footstep runs once per step at any mix.
-*/
 
 QBlendSpaceNode::QBlendSpaceNode(QObject *parent) : QAbstractBlendSpaceNode(parent)
 {

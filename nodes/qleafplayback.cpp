@@ -3,7 +3,7 @@
 
 #include "qleafplayback_p.h"
 #include "engine/qqtaccess_p.h"
-#include "qnodeclock_p.h"
+#include "engine/qnodeclock_p.h"
 
 #include <QtQuickTimeline/private/qquicktimelineanimation_p.h>
 

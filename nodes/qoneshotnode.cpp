@@ -3,7 +3,7 @@
 
 #include "qoneshotnode.h"
 #include "qmorvanelogging_p.h"
-#include "qnodeclock_p.h"
+#include "engine/qnodeclock_p.h"
 #include "qpropertymask_p.h"
 #include "qtimelineanimationnode.h"
 

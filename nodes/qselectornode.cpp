@@ -3,7 +3,7 @@
 
 #include "qselectornode.h"
 #include "qmorvanelogging_p.h"
-#include "qnodeclock_p.h"
+#include "engine/qnodeclock_p.h"
 #include "qnodedescription_p.h"
 
 #include <QtQml/qqmlinfo.h>

@@ -5,8 +5,8 @@
 #include "engine/qdrivensource_p.h"
 #include "engine/qqtaccess_p.h"
 #include "qframemarkers_p.h"
-#include "qframemixing_p.h"
-#include "qkeyframeevaluator_p.h"
+#include "engine/qframemixing_p.h"
+#include "engine/qkeyframeevaluator_p.h"
 #include "qleafplayback_p.h"
 #include "qmorvanelogging_p.h"
 
@@ -158,7 +158,7 @@ private:
 
     \list
     \li The node plays while its own running \l animation writes its frame (the animation's
-        job advanced), or while a BlendSpaceNode that is \l {BlendSpaceNode::running}{running}
+        job advanced), or while a BlendSpaceNode that is \l {AbstractBlendSpaceNode::running}{running}
         drives it from its advancing phase.
     \li A move reaches the frame it lands on and not the one it leaves, in either direction:
         a move backward, by an animation whose \c from is above its \c to, reaches the markers

@@ -1,7 +1,7 @@
 // Copyright (C) 2026 The Morvane Authors
 // SPDX-License-Identifier: BSD-3-Clause
 
-#include "qblendvalues_p.h"
+#include "engine/qblendvalues_p.h"
 
 #include <QtCore/qrandom.h>
 #include <QtCore/qrect.h>
