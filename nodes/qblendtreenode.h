@@ -202,6 +202,7 @@ private:
     // Whether the call waits; otherwise the steps planned before it have been computed.
     bool planned(const PlanStep &step, bool deferrable);
     bool readsOnlyExclusively(const QBlendTreeNode *input) const;
+    static QBlendTreeNode *pendingBelow(const QBlendTreeNode *input);
     void replayPlan();
 
     // The node whose table this node's is: the node itself, or the input it shows in its place.

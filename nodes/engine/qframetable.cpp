@@ -38,14 +38,43 @@ void QBlendTreeNode::computePendingFrameData()
 {
 }
 
+// The pending tables below come first, deepest first, from an explicit stack: a read of a tree
+// of any depth keeps bounded stack, as its notifications do, and each plan finds its inputs
+// computed when it is replayed.
 void QBlendTreeNode::settleFrameData()
 {
-    if (!std::exchange(m_pending, false))
+    if (!m_pending)
         return;
-    if (m_plan.isEmpty())
-        computePendingFrameData();
-    else
-        replayPlan();
+    QVarLengthArray<QBlendTreeNode *, 16> stack { this };
+    while (!stack.isEmpty()) {
+        QBlendTreeNode *const node = stack.last();
+        const qsizetype size = stack.size();
+        for (const PlanStep &step : std::as_const(node->m_plan)) {
+            for (const QBlendTreeNode *input : { step.first, step.second, step.third }) {
+                if (QBlendTreeNode *waiting = pendingBelow(input); waiting && waiting != node)
+                    stack.append(waiting);
+            }
+        }
+        if (stack.size() > size)
+            continue;
+        stack.removeLast();
+        if (!std::exchange(node->m_pending, false))
+            continue;
+        if (node->m_plan.isEmpty())
+            node->computePendingFrameData();
+        else
+            node->replayPlan();
+    }
+}
+
+// The first node with a pending table on the way from input to the node whose table it shows.
+QBlendTreeNode *QBlendTreeNode::pendingBelow(const QBlendTreeNode *input)
+{
+    for (; input; input = input->m_shown) {
+        if (input->m_pending)
+            return const_cast<QBlendTreeNode *>(input);
+    }
+    return nullptr;
 }
 
 // A node that feeds no other node is read as soon as it announces its table, by its output, or

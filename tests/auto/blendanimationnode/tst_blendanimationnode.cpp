@@ -446,39 +446,61 @@ void tst_BlendAnimationNode::nonFiniteWeights()
 void tst_BlendAnimationNode::deepChain_data()
 {
     QTest::addColumn<bool>("fromTheTop");
+    QTest::addColumn<qreal>("weight");
 
-    QTest::newRow("built from the bottom") << false;
-    QTest::newRow("built from the top") << true;
+    // At 0 each node shows its input's table; in between each mixes it, when the top reads.
+    QTest::newRow("built from the bottom") << false << 0.0;
+    QTest::newRow("built from the top") << true << 0.0;
+    QTest::newRow("mixing, built from the bottom") << false << 0.5;
 }
 
+// The chain lives in a thread of a small stack: building it, telling it of a change and reading
+// its top each keep bounded stack, whatever its depth.
 void tst_BlendAnimationNode::deepChain()
 {
     QFETCH(bool, fromTheTop);
+    QFETCH(qreal, weight);
     const int depth = 20000;
+    QList<QBlendTreeNode *> refused;
+    qreal first = 0;
+    qreal second = 0;
+    Table top;
 
-    TestLeaf leaf;
-    std::vector<std::unique_ptr<QBlendAnimationNode>> nodes(depth);
-    for (auto &node : nodes) {
-        node = std::make_unique<QBlendAnimationNode>();
-        node->setWeight(0);
-    }
-    // nodes[0] is the top; nodes[i] takes nodes[i + 1] as its first input.
-    for (int n = 0; n < depth; ++n) {
-        const int i = fromTheTop ? n : depth - 1 - n;
-        QBlendTreeNode *input = i == depth - 1 ? static_cast<QBlendTreeNode *>(&leaf) : nodes[i + 1].get();
-        nodes[i]->setSource1(input);
-        QCOMPARE(nodes[i]->source1(), input);
-    }
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        TestLeaf leaf;
+        std::vector<std::unique_ptr<QBlendAnimationNode>> nodes(depth);
+        for (auto &node : nodes) {
+            node = std::make_unique<QBlendAnimationNode>();
+            node->setWeight(weight);
+        }
+        // nodes[0] is the top; nodes[i] takes nodes[i + 1] as its first input.
+        for (int n = 0; n < depth; ++n) {
+            const int i = fromTheTop ? n : depth - 1 - n;
+            QBlendTreeNode *input = i == depth - 1 ? static_cast<QBlendTreeNode *>(&leaf) : nodes[i + 1].get();
+            nodes[i]->setSource1(input);
+            if (nodes[i]->source1() != input)
+                refused.append(input);
+        }
+        nodes.back()->setSource2(nodes.front().get());
+        if (nodes.back()->source2())
+            refused.append(nodes.back()->source2());
+
+        nodes.front()->setOutputEnabled(true);
+        leaf.publish(toFrameData({ { "p", 1.0 } }));
+        first = m_target.property("p").toDouble();
+        leaf.publish(toFrameData({ { "p", 2.0 }, { "q", 3.0 } }));
+        second = m_target.property("q").toDouble();
+        top = toTable(nodes.front()->frameData());
+    }));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("refusing source2: .* cycle"));
-    nodes.back()->setSource2(nodes.front().get());
-    QCOMPARE(nodes.back()->source2(), nullptr);
+    thread->setStackSize(1024 * 1024);
+    thread->start();
+    QVERIFY(thread->wait());
 
-    nodes.front()->setOutputEnabled(true);
-    leaf.publish(toFrameData({ { "p", 1.0 } }));
-    QCOMPARE(m_target.property("p").toDouble(), 1.0);
-    leaf.publish(toFrameData({ { "p", 2.0 }, { "q", 3.0 } }));
-    QCOMPARE(toTable(nodes.front()->frameData()), (Table { { "p", 2.0 }, { "q", 3.0 } }));
-    QCOMPARE(m_target.property("q").toDouble(), 3.0);
+    QCOMPARE(refused, QList<QBlendTreeNode *>());
+    QCOMPARE(first, 1.0);
+    QCOMPARE(second, 3.0);
+    QCOMPARE(top, (Table { { "p", 2.0 }, { "q", 3.0 } }));
 }
 
 void tst_BlendAnimationNode::inputFromAnotherThreadIsRefused()
