@@ -201,8 +201,10 @@ private:
     static constexpr int MaxPlanSteps = 8;
     // Whether the call waits; otherwise the steps planned before it have been computed.
     bool planned(const PlanStep &step, bool deferrable);
+    bool readLater() const;
     bool readsOnlyExclusively(const QBlendTreeNode *input) const;
     static QBlendTreeNode *pendingBelow(const QBlendTreeNode *input);
+    bool settlesAbovePlans();
     void replayPlan();
 
     // The node whose table this node's is: the node itself, or the input it shows in its place.

@@ -45,26 +45,52 @@ void QBlendTreeNode::settleFrameData()
 {
     if (!m_pending)
         return;
-    QVarLengthArray<QBlendTreeNode *, 16> stack { this };
-    while (!stack.isEmpty()) {
-        QBlendTreeNode *const node = stack.last();
-        const qsizetype size = stack.size();
-        for (const PlanStep &step : std::as_const(node->m_plan)) {
-            for (const QBlendTreeNode *input : { step.first, step.second, step.third }) {
-                if (QBlendTreeNode *waiting = pendingBelow(input); waiting && waiting != node)
-                    stack.append(waiting);
-            }
-        }
-        if (stack.size() > size)
-            continue;
-        stack.removeLast();
-        if (!std::exchange(node->m_pending, false))
-            continue;
-        if (node->m_plan.isEmpty())
-            node->computePendingFrameData();
-        else
-            node->replayPlan();
+    if (m_plan.isEmpty()) {
+        m_pending = false;
+        computePendingFrameData();
+        return;
     }
+    if (settlesAbovePlans())
+        return;
+    // Each node is entered once, to stack its pending inputs, and settled when it is on top again.
+    QVarLengthArray<std::pair<QBlendTreeNode *, bool>, 16> stack { { this, false } };
+    while (!stack.isEmpty()) {
+        auto &[node, entered] = stack.last();
+        if (!entered && node->m_pending) {
+            entered = true;
+            QBlendTreeNode *const consumer = node;
+            for (const PlanStep &step : std::as_const(consumer->m_plan)) {
+                for (const QBlendTreeNode *input : { step.first, step.second, step.third }) {
+                    if (QBlendTreeNode *waiting = pendingBelow(input); waiting && waiting != consumer)
+                        stack.append({ waiting, false });
+                }
+            }
+            continue;
+        }
+        QBlendTreeNode *const settled = node;
+        stack.removeLast();
+        if (!std::exchange(settled->m_pending, false))
+            continue;
+        if (settled->m_plan.isEmpty())
+            settled->computePendingFrameData();
+        else
+            settled->replayPlan();
+    }
+}
+
+// The common case, without a stack: a plan over inputs whose pending tables are no plans.
+bool QBlendTreeNode::settlesAbovePlans()
+{
+    for (const PlanStep &step : std::as_const(m_plan)) {
+        for (const QBlendTreeNode *input : { step.first, step.second, step.third }) {
+            const QBlendTreeNode *waiting = pendingBelow(input);
+            if (waiting && waiting != this && !waiting->m_plan.isEmpty())
+                return false;
+        }
+    }
+    m_pending = false;
+    replayPlan();
+    return true;
 }
 
 // The first node with a pending table on the way from input to the node whose table it shows.
@@ -77,8 +103,7 @@ QBlendTreeNode *QBlendTreeNode::pendingBelow(const QBlendTreeNode *input)
     return nullptr;
 }
 
-// A node that feeds no other node is read as soon as it announces its table, by its output, or
-// never: it has nothing to gain from a plan, unless its output waits for the frame.
+// A node read as soon as it announces its table has nothing to gain from a plan.
 bool QBlendTreeNode::planned(const PlanStep &step, bool deferrable)
 {
     if (m_replaying)
@@ -89,8 +114,7 @@ bool QBlendTreeNode::planned(const PlanStep &step, bool deferrable)
         m_plan.clear();
         m_pending = false;
     }
-    const bool readLater = !m_consumers.isEmpty() || (m_writeOncePerFrame && m_outputEnabled);
-    const bool waits = deferrable && readLater && mayDefer()
+    const bool waits = deferrable && readLater() && mayDefer()
         && m_plan.size() < MaxPlanSteps && readsOnlyExclusively(step.first)
         && readsOnlyExclusively(step.second) && readsOnlyExclusively(step.third);
     if (!waits) {
@@ -101,6 +125,16 @@ bool QBlendTreeNode::planned(const PlanStep &step, bool deferrable)
     m_plan.append(step);
     m_pending = true;
     return true;
+}
+
+// A node read only by an output that shows it and writes at once is read as soon as it is told.
+bool QBlendTreeNode::readLater() const
+{
+    if (m_consumers.isEmpty())
+        return m_writeOncePerFrame && m_outputEnabled;
+    const QBlendTreeNode *reader = m_consumers.constFirst();
+    return m_consumers.size() > 1 || reader->m_shown != this || !reader->m_outputEnabled
+        || reader->m_writeOncePerFrame || !reader->m_consumers.isEmpty();
 }
 
 bool QBlendTreeNode::readsOnlyExclusively(const QBlendTreeNode *input) const
