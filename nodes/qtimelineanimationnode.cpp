@@ -91,6 +91,11 @@ private:
     bindings ran, for every value type. A later node on the same groups keeps those values,
     which are read once.
 
+    A new frame that changes only values is sampled when the frame data is next read, by a
+    node that mixes it or by an output: a leaf that nothing shows (a selector's resting source,
+    a blend space's source outside the mix) does not sample its timeline, and when it is read
+    again it shows its timeline at its current frame.
+
     The timeline is to stay disabled: an enabled timeline writes the same properties as the
     tree. A node warns once about an enabled timeline, and once about each group whose property
     does not exist, is read-only or cannot take the group's values; such a group is left out.
