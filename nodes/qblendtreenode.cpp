@@ -35,7 +35,8 @@
     window's items are polished, so the frame shows this frame's values, also where
     positioners and layouts place items by them. A node in no window writes on the next pass
     of the event loop. Every node below such an output then computes its frame data at most
-    once per frame, and each leaf samples at most once per frame, whatever their kinds; a
+    once per frame, and each leaf samples at most once per frame, whatever their kinds (a node
+    whose input also feeds another node computes at each change, as without it); a
     BlendAnimationNode or a OneShotNode that writes once per frame and feeds no other node
     also emits frameDataChanged() only then. Switching it off writes what waits at once. The
     default is \c false.
