@@ -18,7 +18,6 @@
 #include <QtGui/qpainter.h>
 #include <QtQuick/qquickwindow.h>
 #include <QtQuick/qsgimagenode.h>
-#include <QtQuickTimeline/private/qquicktimelineanimation_p.h>
 
 #include <cmath>
 
@@ -472,15 +471,15 @@ int QBlendTreeView::sample(Row &row)
 bool QBlendTreeView::sampleLeaf(Row &row, qreal *share)
 {
     const auto *leaf = static_cast<QTimelineAnimationNode *>(row.node.data());
-    const QQuickTimelineAnimation *animation = leaf->animation();
-    if (!animation) {
+    QTimelineAnimationNode::AnimationRange animation;
+    if (!leaf->animationRange(&animation)) {
         row.length = 0;
         return false;
     }
-    const qreal from = animation->from();
-    const qreal to = animation->to();
+    const qreal from = animation.from;
+    const qreal to = animation.to;
     *share = to != from ? (leaf->currentFrame() - from) / (to - from) : 0;
-    row.length = animation->duration();
+    row.length = animation.duration;
     return true;
 }
 

@@ -9,7 +9,6 @@
 
 #include <QtCore/qpointer.h>
 #include <QtQml/qqmlinfo.h>
-#include <QtQuickTimeline/private/qquicktimelineanimation_p.h>
 
 #include <cmath>
 #include <limits>
@@ -125,9 +124,12 @@ public:
 
 namespace {
 
-QQuickTimelineAnimation *animationOf(const QBlendTreeNode *shot)
+using Range = QTimelineAnimationNode::AnimationRange;
+
+// The shot's animation, read through the leaf.
+bool rangeOf(const QBlendTreeNode *shot, Range *range)
 {
-    return shot ? static_cast<const QTimelineAnimationNode *>(shot)->animation() : nullptr;
+    return shot && static_cast<const QTimelineAnimationNode *>(shot)->animationRange(range);
 }
 
 // As the selector's crossfade: anything but a finite positive number counts as 0.
@@ -268,12 +270,12 @@ qreal QOneShotNode::weight() const
 
 void QOneShotNode::fire()
 {
-    QQuickTimelineAnimation *animation = animationOf(m_shot);
-    if (!animation) {
+    Range animation;
+    if (!rangeOf(m_shot, &animation)) {
         qmlNodeWarning(lcTree, this) << "fire() needs a shot with an animation: nothing plays";
         return;
     }
-    if (animation->isRunning() && !m_warnedAnimation) {
+    if (animation.running && !m_warnedAnimation) {
         m_warnedAnimation = true;
         qmlNodeWarning(lcTiming, this) << "the shot's animation runs while this node plays the shot: the two "
                             "fight over its frame; leave the animation stopped";
@@ -281,12 +283,12 @@ void QOneShotNode::fire()
     const QPointer<QOneShotNode> alive(this);
     // The reference of an additive shot is its first frame, whichever way it plays.
     m_placing = true;
-    static_cast<QTimelineAnimationNode *>(m_shot)->setCurrentFrame(animation->from());
+    static_cast<QTimelineAnimationNode *>(m_shot)->setCurrentFrame(animation.from);
     if (!alive)
         return;
     m_placing = false;
     m_reference->hold(m_shot);
-    m_time = m_speed < 0 ? animation->duration() : 0;
+    m_time = m_speed < 0 ? animation.duration : 0;
     m_weightFrom = m_weight;
     m_sinceChange = 0;
     m_aborting = false;
@@ -318,13 +320,11 @@ void QOneShotNode::abort()
 // The shot's frame for its time: its animation's easing over its range.
 bool QOneShotNode::place()
 {
-    QQuickTimelineAnimation *animation = animationOf(m_shot);
-    if (!animation)
+    Range animation;
+    if (!rangeOf(m_shot, &animation))
         return true;
-    const int duration = animation->duration();
-    const qreal progress = duration > 0 ? m_time / duration : 1;
-    const qreal frame = placeBetween(animation->easing().valueForProgress(progress),
-                                     animation->from(), animation->to());
+    const qreal progress = animation.duration > 0 ? m_time / animation.duration : 1;
+    const qreal frame = static_cast<QTimelineAnimationNode *>(m_shot)->easedFrame(progress);
     const QPointer<QOneShotNode> alive(this);
     m_placing = true;
     static_cast<QTimelineAnimationNode *>(m_shot)->setCurrentFrame(frame);
@@ -343,8 +343,8 @@ qreal QOneShotNode::envelope() const
         return fadeOut > 0 ? qMax(0.0, m_weightFrom - m_sinceChange / fadeOut) : 0;
     const qreal fadeIn = span(m_fadeIn);
     const qreal rise = fadeIn > 0 ? m_weightFrom + m_sinceChange / fadeIn : 1;
-    const QQuickTimelineAnimation *animation = animationOf(m_shot);
-    const qreal duration = animation ? animation->duration() : 0;
+    Range animation;
+    const qreal duration = rangeOf(m_shot, &animation) ? animation.duration : 0;
     const qreal left = m_speed > 0 ? duration - m_time : m_speed < 0 ? m_time : infinite;
     const qreal remaining = m_speed != 0 ? left / qAbs(m_speed) : infinite;
     const qreal fall = fadeOut > 0 ? remaining / fadeOut : remaining > 0 ? 1 : 0;
@@ -364,13 +364,13 @@ bool QOneShotNode::setWeightValue(qreal weight)
 // abort(), or when the shot is gone.
 void QOneShotNode::advance(int milliseconds)
 {
-    const QQuickTimelineAnimation *animation = animationOf(m_shot);
-    if (!animation) {
+    Range animation;
+    if (!rangeOf(m_shot, &animation)) {
         settle();
         return;
     }
     m_sinceChange += milliseconds;
-    m_time = qBound<qreal>(0, m_time + milliseconds * m_speed, animation->duration());
+    m_time = qBound<qreal>(0, m_time + milliseconds * m_speed, animation.duration);
     if (!place())
         return;
     const qreal weight = envelope();

@@ -402,6 +402,23 @@ void QTimelineAnimationNode::reachDrivenMarkers()
         m_markers->reachHeld(m_markerWeightThreshold);
 }
 
+bool QTimelineAnimationNode::animationRange(AnimationRange *range) const
+{
+    if (!m_animation)
+        return false;
+    *range = { m_animation->from(), m_animation->to(), m_animation->duration(),
+               m_animation->isRunning() };
+    return true;
+}
+
+qreal QTimelineAnimationNode::easedFrame(qreal progress) const
+{
+    if (!m_animation)
+        return m_currentFrame;
+    return placeBetween(m_animation->easing().valueForProgress(progress), m_animation->from(),
+                        m_animation->to());
+}
+
 QDrivenSource *QTimelineAnimationNode::drivenSource()
 {
     if (!m_cycle)

@@ -73,6 +73,20 @@ public:
     // For inspection: how many times the node has sampled its timeline.
     quint64 sampleCount() const { return m_sampleCount; }
 
+    // What the nodes that play or show the leaf read of its animation, whose class has no
+    // public header on Qt 6.4: its frames from and to, its duration in milliseconds and whether
+    // it runs; false without an animation. easedFrame() is the frame that the animation's
+    // easing gives at progress (0 to 1) of its run.
+    struct AnimationRange
+    {
+        qreal from = 0;
+        qreal to = 0;
+        int duration = 0;
+        bool running = false;
+    };
+    bool animationRange(AnimationRange *range) const;
+    qreal easedFrame(qreal progress) const;
+
 Q_SIGNALS:
     void animationChanged();
     void timelineChanged();

@@ -19,3 +19,18 @@ endforeach()
 if(found)
     message(FATAL_ERROR "Qt's private API outside nodes/engine/qqtaccess:\n${found}")
 endif()
+
+# Qt Quick Timeline's classes: the leaf (with its playback and its markers) and the engine's
+# sampling only; every other node reads a leaf's animation through the leaf.
+foreach(source IN LISTS sources)
+    if(source MATCHES "/(qtimelineanimationnode|qleafplayback|qframemarker|engine/qkeyframeevaluator)[^/]*$")
+        continue()
+    endif()
+    file(STRINGS "${source}" lines REGEX "QtQuickTimeline/|QQuickTimeline[A-Za-z]*Private")
+    foreach(line IN LISTS lines)
+        string(APPEND found "${source}: ${line}\n")
+    endforeach()
+endforeach()
+if(found)
+    message(FATAL_ERROR "Qt Quick Timeline's classes outside the leaf and the sampling:\n${found}")
+endif()
