@@ -161,7 +161,16 @@ protected:
     // Computes the pending table now: for a producer about to lose what it computes from.
     void settleFrameData();
 
-    // Subclasses replace the table as a whole, then emit frameDataChanged().
+    // A producer's new table, whole, with the order in which the output writes its keys (keys
+    // that the order misses are written after it, in the table's order): a table of its own,
+    // in new storage, which the producer then announces with frameDataChanged(). The producer
+    // may go on changing the values where they stand for as long as mayUpdateInPlace() holds.
+    void setFrameData(QHash<QQmlProperty, QVariant> &&table, QList<QQmlProperty> &&order);
+    bool mayUpdateInPlace() const { return !m_frameDataHandedOut && m_frameData.isDetached(); }
+
+    // What setFrameData() sets, kept for the producers written against them: a producer that
+    // assigns them itself replaces the table as a whole, sets the order when it changes which
+    // keys the table holds, and emits frameDataChanged().
     QHash<QQmlProperty, QVariant> m_frameData;
     // The table's keys in the order the output writes them; a producer that changes which keys
     // the table holds sets it too. Keys it misses are written after it, in the table's order.

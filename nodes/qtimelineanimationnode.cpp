@@ -549,9 +549,7 @@ void QTimelineAnimationNode::updateFrameData()
     setFrameDataPending(inPlace);
     if (!groups.count || !groups.at) {
         m_sampledGroups.clear();
-        m_frameData = QHash<QQmlProperty, QVariant>();
-        m_frameOrder.clear();
-        frameLayoutChanged();
+        setFrameData({}, {});
     } else if (!inPlace) {
         resample(groups, frame);
     }
@@ -571,7 +569,7 @@ void QTimelineAnimationNode::computePendingFrameData()
 
 bool QTimelineAnimationNode::mayResampleInPlace(GroupList &groups) const
 {
-    return !m_frameDataHandedOut && !m_groupsChanged && !m_sampledGroups.isEmpty()
+    return mayDefer() && !m_frameDataHandedOut && !m_groupsChanged && !m_sampledGroups.isEmpty()
         && groups.count(&groups) == m_sampledGroups.size();
 }
 
@@ -582,7 +580,7 @@ bool QTimelineAnimationNode::mayResampleInPlace(GroupList &groups) const
 // a change is found are overwritten by the full sample that follows.
 bool QTimelineAnimationNode::resampleInPlace(GroupList &groups, qreal frame)
 {
-    if (m_frameDataHandedOut || m_groupsChanged || !m_frameData.isDetached()
+    if (!mayUpdateInPlace() || m_groupsChanged
         || groups.count(&groups) != m_sampledGroups.size())
         return false;
     QKeyframeEvaluator::Interpolators interpolators;
@@ -692,12 +690,10 @@ void QTimelineAnimationNode::resample(GroupList &groups, qreal frame)
         if (sampled.key.isValid())
             sampled.value = &frameData.find(sampled.key).value();
     }
-    m_frameOrder = QFrameMixing::lastOccurrences(keys);
     m_sampledGroups = std::move(sampledGroups);
-    m_frameData = std::move(frameData);
-    m_frameDataHandedOut = false;
+    // The values found above stay where they are: the table moves with its storage.
+    setFrameData(std::move(frameData), QFrameMixing::lastOccurrences(keys));
     ++m_sampleCount;
-    frameLayoutChanged();
     watchGroups();
 }
 

@@ -220,6 +220,17 @@ void QBlendTreeNode::ownTable(bool keep)
     storageChanged(table->m_layout);
 }
 
+void QBlendTreeNode::setFrameData(QHash<QQmlProperty, QVariant> &&table,
+                                  QList<QQmlProperty> &&order)
+{
+    ownTable(false);
+    m_pending = false;
+    m_frameData = std::move(table);
+    m_frameOrder = std::move(order);
+    m_frameDataHandedOut = false;
+    frameLayoutChanged();
+}
+
 void QBlendTreeNode::frameLayoutChanged()
 {
     static std::atomic<quint64> lastLayout { 0 };
