@@ -87,6 +87,7 @@ const QDrivenSource *rangeOf(const QDrivenSource *leaf)
 QAbstractBlendSpaceNode::QAbstractBlendSpaceNode(QObject *parent)
     : QBlendTreeNode(parent), m_clock(new QNodeClock(this, [this](int step) { advance(step); }))
 {
+    setMixesOnRead(true);
     connect(this, &QAbstractBlendSpaceNode::weightsChanged, this,
             &QAbstractBlendSpaceNode::sharesChanged);
 }

@@ -66,6 +66,7 @@
 QAdditiveAnimationNode::QAdditiveAnimationNode(QObject *parent)
     : QBlendTreeNode(parent)
 {
+    setMixesOnRead(true);
     connect(this, &QAdditiveAnimationNode::weightChanged, this,
             &QAdditiveAnimationNode::sharesChanged);
 }

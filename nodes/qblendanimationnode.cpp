@@ -56,6 +56,7 @@
 QBlendAnimationNode::QBlendAnimationNode(QObject *parent)
     : QBlendTreeNode(parent)
 {
+    setMixesOnRead(true);
     connect(this, &QBlendAnimationNode::weightChanged, this, &QBlendAnimationNode::sharesChanged);
     connect(this, &QBlendAnimationNode::weightChanged, this,
             &QBlendAnimationNode::handleInputFrameDataChanged);

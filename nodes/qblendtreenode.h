@@ -156,6 +156,10 @@ protected:
     // nothing reads is not computed. A producer that computes its table at once clears the mark.
     // Neither may wait once the table was handed out: its holder reads it without asking.
     bool mayDefer() const { return !m_mirrored; }
+    // A kind whose mixing calls may wait for a reader, as steps of a plan: one that never
+    // begins a new table by reading its own (an earlier plan read later would see the inputs
+    // of now, not of then). Off by default.
+    void setMixesOnRead(bool onRead) { m_mixesOnRead = onRead; }
     void setFrameDataPending(bool pending);
     virtual void computePendingFrameData();
     // Computes the pending table now: for a producer about to lose what it computes from.
@@ -268,6 +272,7 @@ private:
     const QBlendTreeNode *m_shown = nullptr;
     bool m_pending = false;
     bool m_mirrored = false;
+    bool m_mixesOnRead = false;
     bool m_planOpen = false;
     bool m_replaying = false;
     QVarLengthArray<PlanStep, 3> m_plan;

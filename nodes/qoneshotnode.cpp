@@ -145,6 +145,7 @@ QOneShotNode::QOneShotNode(QObject *parent)
       m_clock(new QNodeClock(this, [this](int step) { advance(step); })),
       m_reference(new QPoseNode(this))
 {
+    setMixesOnRead(true);
     connect(this, &QOneShotNode::weightChanged, this, &QOneShotNode::sharesChanged);
     connect(this, &QOneShotNode::additiveChanged, this, &QOneShotNode::sharesChanged);
 }

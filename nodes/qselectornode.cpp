@@ -109,6 +109,7 @@ QSelectorNode::QSelectorNode(QObject *parent)
       m_clock(new QNodeClock(
           this, [this](int step) { advance(step); }, [this](bool running) { setFading(running); }))
 {
+    setMixesOnRead(true);
     connect(this, &QSelectorNode::weightsChanged, this, &QSelectorNode::sharesChanged);
 }
 

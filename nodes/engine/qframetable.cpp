@@ -114,7 +114,7 @@ bool QBlendTreeNode::planned(const PlanStep &step, bool deferrable)
         m_plan.clear();
         m_pending = false;
     }
-    const bool waits = deferrable && readLater() && mayDefer()
+    const bool waits = deferrable && m_mixesOnRead && readLater() && mayDefer()
         && m_plan.size() < MaxPlanSteps && readsOnlyExclusively(step.first)
         && readsOnlyExclusively(step.second) && readsOnlyExclusively(step.third);
     if (!waits) {
