@@ -307,6 +307,7 @@ void QTimelineAnimationNode::setTimeline(QQuickTimeline *timeline)
         return;
     // A table left as it was (the timeline destroyed) is the one that the last frame announced.
     settleFrameData();
+    m_timelineDying = false;
     if (m_timeline) {
         disconnect(m_timelineWatch);
         disconnect(m_timelineEnabledWatch);
@@ -314,7 +315,10 @@ void QTimelineAnimationNode::setTimeline(QQuickTimeline *timeline)
     m_timeline = timeline;
     if (m_timeline) {
         m_timelineWatch
-            = connect(m_timeline, &QObject::destroyed, this, [this] { setTimeline(nullptr); });
+            = connect(m_timeline, &QObject::destroyed, this, [this] {
+                  m_timelineDying = true;
+                  setTimeline(nullptr);
+              });
         m_timelineEnabledWatch = connect(m_timeline, &QQuickTimeline::enabledChanged, this,
                                          &QTimelineAnimationNode::warnIfTimelineEnabled);
         warnIfTimelineEnabled();
@@ -560,10 +564,15 @@ void QTimelineAnimationNode::updateFrameData()
 // (a selector's resting source, a space's source outside the mix) does not sample.
 void QTimelineAnimationNode::computePendingFrameData()
 {
+    // A timeline being destroyed is no longer one to ask for its list; its groups still live.
+    if (m_timelineDying) {
+        resampleInPlace(nullptr, m_currentFrame);
+        return;
+    }
     GroupList groups = m_timeline ? m_timeline->keyframeGroups() : GroupList();
     if (!groups.count || !groups.at)
         return;
-    if (!resampleInPlace(groups, m_currentFrame))
+    if (!resampleInPlace(&groups, m_currentFrame))
         resample(groups, m_currentFrame);
 }
 
@@ -578,15 +587,15 @@ bool QTimelineAnimationNode::mayResampleInPlace(GroupList &groups) const
 // they are written into the table where they stand.
 // Until the groups are known unchanged the table is this node's alone, so values written before
 // a change is found are overwritten by the full sample that follows.
-bool QTimelineAnimationNode::resampleInPlace(GroupList &groups, qreal frame)
+bool QTimelineAnimationNode::resampleInPlace(GroupList *groups, qreal frame)
 {
     if (!mayUpdateInPlace() || m_groupsChanged
-        || groups.count(&groups) != m_sampledGroups.size())
+        || (groups && groups->count(groups) != m_sampledGroups.size()))
         return false;
     QKeyframeEvaluator::Interpolators interpolators;
     for (qsizetype i = 0; i < m_sampledGroups.size(); ++i) {
         const SampledGroup &sampled = m_sampledGroups.at(i);
-        if (groups.at(&groups, i) != sampled.element)
+        if (groups && groups->at(groups, i) != sampled.element)
             return false;
         if (!sampled.isGroup)
             continue;

@@ -135,7 +135,8 @@ private:
     void handleDocumentCompleted();
     using GroupList = QQmlListProperty<QQuickKeyframeGroup>;
     bool mayResampleInPlace(GroupList &groups) const;
-    bool resampleInPlace(GroupList &groups, qreal frame);
+    // Without a list, from the groups of the last full sample.
+    bool resampleInPlace(GroupList *groups, qreal frame);
     void resample(GroupList &groups, qreal frame);
     void watchGroups();
     const SampledGroup *sampledBefore(qsizetype index, const QObject *element,
@@ -157,6 +158,7 @@ private:
     const QQuickTimeline *m_warnedEnabledTimeline = nullptr;
     bool m_beingCreated = false;
     bool m_beingDestroyed = false;
+    bool m_timelineDying = false;
     bool m_frameWritten = false;
     bool m_warnedWithoutAnimation = false;
     // Set when a sampled group's target or property changed since the last full sample.
