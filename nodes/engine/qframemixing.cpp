@@ -84,15 +84,20 @@ bool mergeInto(FrameData &table, const FrameData &first, const FrameData &second
                const QPropertyMask *mask, Rules rules, bool holdsFirst, Op op, bool *added)
 {
     Finder partners(second);
+    // Every key of the second input has a partner when as many were paired, unless two keys of
+    // destroyed objects, equal to each other, found the same one.
     qsizetype paired = 0;
+    bool pairedGone = false;
     QList<QQmlProperty> dropped;
     auto from = first.cbegin();
     for (auto it = table.begin(), end = table.end(); it != end; ++it, ++from) {
         if (!QQtAccess::sameKey(from.key(), it.key()))
             return false;
         const QVariant *partner = partners.find(it.key());
-        if (partner)
+        if (partner) {
             ++paired;
+            pairedGone = pairedGone || QQtAccess::objectGone(it.key());
+        }
         const bool inside = !mask || mask->contains(it.key());
         if (inside && partner)
             op(it.value(), from.value(), *partner, it.key());
@@ -103,7 +108,7 @@ bool mergeInto(FrameData &table, const FrameData &first, const FrameData &second
     }
     for (const QQmlProperty &key : std::as_const(dropped))
         table.remove(key);
-    if (!rules.addSecondOnly || paired == second.size())
+    if (!rules.addSecondOnly || (paired == second.size() && !pairedGone))
         return true;
     for (auto it = second.cbegin(), end = second.cend(); it != end; ++it) {
         if (!first.contains(it.key()) && (!mask || mask->contains(it.key()))) {

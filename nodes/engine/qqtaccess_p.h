@@ -32,6 +32,18 @@
 
 namespace QQtAccess {
 
+// Whether the key's object is gone: such keys compare equal to each other, whatever the object
+// they stood for.
+inline bool objectGone(const QQmlProperty &key)
+{
+#ifdef MORVANE_PUBLIC_QT_API_ONLY
+    return !key.object();
+#else
+    const QQmlPropertyPrivate *d = QQmlPropertyPrivate::get(key);
+    return !d || !d->object.data();
+#endif
+}
+
 // QQmlProperty::operator==(), inline on the per-frame path: the object and the two indexes,
 // and never equal to a key without data. A key copied from another shares its data, so the
 // data are compared first.

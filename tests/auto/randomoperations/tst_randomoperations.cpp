@@ -48,6 +48,8 @@ class tst_RandomOperations : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup();
+    void run_data();
     void run();
 
 private:
@@ -94,11 +96,20 @@ QString tst_RandomOperations::where() const
             .arg(m_step);
 }
 
+// Seeds that found a fault stay in the table.
+void tst_RandomOperations::run_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::newRow("the first seed") << 20261222u;
+    QTest::newRow("two destroyed targets' keys meet one") << 15u;
+}
+
 void tst_RandomOperations::run()
 {
+    QFETCH(quint32, seed);
     m_seed = qEnvironmentVariableIsSet("MORVANE_RANDOM_SEED")
             ? quint32(qEnvironmentVariableIntValue("MORVANE_RANDOM_SEED"))
-            : 20261222u;
+            : seed;
     m_random.seed(m_seed);
     QQmlComponent component(&m_engine, QUrl::fromLocalFile(QFINDTESTDATA("data/holder.qml")));
     QVERIFY2(component.isReady(), qPrintable(component.errorString()));
@@ -115,11 +126,19 @@ void tst_RandomOperations::run()
             QFAIL(qPrintable(where() + "see above"));
     }
     qInfo("%d steps in %lld ms, seed %u", m_step, timer.elapsed(), m_seed);
+}
 
-    qDeleteAll(m_blends);
-    qDeleteAll(m_leaves);
-    qDeleteAll(m_holders);
-    qDeleteAll(m_targets);
+// Also after a failed run, so that the next seed starts from nothing.
+void tst_RandomOperations::cleanup()
+{
+    qDeleteAll(std::exchange(m_blends, {}));
+    qDeleteAll(std::exchange(m_leaves, {}));
+    qDeleteAll(std::exchange(m_holders, {}));
+    qDeleteAll(std::exchange(m_targets, {}));
+    m_timelines.clear();
+    m_animations.clear();
+    m_failure.clear();
+    m_holderComponent = nullptr;
 }
 
 void tst_RandomOperations::step()
