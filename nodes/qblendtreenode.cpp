@@ -5,6 +5,7 @@
 #include "engine/qqtaccess_p.h"
 #include "qmorvanelogging_p.h"
 
+#include <QtCore/qpointer.h>
 #include <QtQml/qqmlinfo.h>
 
 #include <cmath>
@@ -156,6 +157,22 @@ bool QBlendTreeNode::cyclePhase(qreal *) const
 }
 
 void QBlendTreeNode::seekCycle(qreal)
+{
+}
+
+void QBlendTreeNode::cycleChanged()
+{
+    const QList<QBlendTreeNode *> consumers = m_consumers;
+    const QPointer<QBlendTreeNode> alive(this);
+    for (QBlendTreeNode *consumer : consumers) {
+        if (!alive)
+            return;
+        if (m_consumers.contains(consumer))
+            consumer->inputCycleChanged(this);
+    }
+}
+
+void QBlendTreeNode::inputCycleChanged(QBlendTreeNode *)
 {
 }
 

@@ -94,6 +94,9 @@ protected:
     // have no cycle. Through these, a node follows its inputs' cycles whatever their kind.
     virtual bool cyclePhase(qreal *phase) const;
     virtual void seekCycle(qreal phase);
+    // A node whose cycle starts or stops tells its consumers so.
+    void cycleChanged();
+    virtual void inputCycleChanged(QBlendTreeNode *input);
     static bool cyclePhaseOf(const QBlendTreeNode *node, qreal *phase)
     {
         return node && node->cyclePhase(phase);

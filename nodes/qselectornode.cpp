@@ -82,7 +82,8 @@
     \value SelectorNode.AtCycleEnd once the current source completes its cycle: a leaf when
         its running animation reaches its end or wraps, a blend space when its phase wraps
         while it runs in step. A source that plays no cycle (its animation stopped, or a node
-        without a cycle of its own) switches at once.
+        without a cycle of its own) switches at once, and one whose animation stops while a
+        switch waits switches then.
 
     While a switch waits, \l currentIndex still reads the source that shows, and its change
     signal comes at the switch; a further change replaces the index that waits, assigning the
@@ -429,6 +430,13 @@ void QSelectorNode::inputFrameDataChanged(QBlendTreeNode *input)
             return;
         }
     }
+}
+
+// A source that stops while a switch waits for the end of its cycle has no cycle left to end.
+void QSelectorNode::inputCycleChanged(QBlendTreeNode *input)
+{
+    if (m_pendingIndex >= 0 && input == currentNode())
+        followCycle();
 }
 
 // The destruction of a source recomputes nothing by itself: its entries leave the frame data

@@ -66,6 +66,7 @@ protected:
     void classBegin() override;
     void componentComplete() override;
     void inputFrameDataChanged(QBlendTreeNode *input) override;
+    void inputCycleChanged(QBlendTreeNode *input) override;
     void inputDestroyed(QBlendTreeNode *input) override;
     qreal inputShare(const QBlendTreeNode *input) const override;
 

@@ -237,6 +237,7 @@ void QTimelineAnimationNode::setAnimation(QQuickTimelineAnimation *animation)
         return;
     if (m_animation) {
         disconnect(m_animationWatch);
+        disconnect(m_runningWatch);
         releaseAnimationTarget();
     }
     m_animation = animation;
@@ -249,6 +250,9 @@ void QTimelineAnimationNode::setAnimation(QQuickTimelineAnimation *animation)
             m_animation = nullptr;
             Q_EMIT animationChanged();
         });
+        // A switch that waits for the end of this node's cycle ends when the cycle stops.
+        m_runningWatch = connect(m_animation, &QQuickAbstractAnimation::runningChanged, this,
+                                 &QTimelineAnimationNode::cycleChanged);
     }
     updateAnimationTarget();
     if (m_playback)

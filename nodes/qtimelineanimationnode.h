@@ -147,6 +147,7 @@ private:
     QQuickTimeline *m_timeline = nullptr;
     qreal m_currentFrame = -1.0;
     QMetaObject::Connection m_animationWatch;
+    QMetaObject::Connection m_runningWatch;
     // Made when the speed or the cycle offset is first set.
     QLeafPlayback *m_playback = nullptr;
     qreal m_speed = 1;

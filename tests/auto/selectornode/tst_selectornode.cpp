@@ -797,6 +797,8 @@ void tst_SelectorNode::switchAtCycleEnd_data()
         << 0 << 1;
     QTest::newRow("a source without a cycle switches at once")
         << QStringLiteral("walkCycle.stop(); selector.currentIndex = 2") << 0 << 2;
+    QTest::newRow("a source that stops while a switch waits switches then")
+        << QStringLiteral("selector.currentIndex = 2; walkCycle.stop()") << 0 << 2;
 }
 
 // A change of index waits for the current source's cycle to end, then switches.
