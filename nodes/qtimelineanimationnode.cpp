@@ -582,8 +582,13 @@ void QTimelineAnimationNode::computePendingFrameData()
 
 bool QTimelineAnimationNode::mayResampleInPlace(GroupList &groups) const
 {
-    return mayDefer() && !m_frameDataHandedOut && !m_groupsChanged && !m_sampledGroups.isEmpty()
-        && groups.count(&groups) == m_sampledGroups.size();
+    return mayDefer() && !m_frameDataHandedOut && !m_sampledGroups.isEmpty() && groupsKept(&groups);
+}
+
+// No group was added, removed or changed since the last full sample, as far as known here.
+bool QTimelineAnimationNode::groupsKept(GroupList *groups) const
+{
+    return !m_groupsChanged && (!groups || groups->count(groups) == m_sampledGroups.size());
 }
 
 // The per-frame path: while no one else holds the table (neither a copy nor a reference from
@@ -593,8 +598,7 @@ bool QTimelineAnimationNode::mayResampleInPlace(GroupList &groups) const
 // a change is found are overwritten by the full sample that follows.
 bool QTimelineAnimationNode::resampleInPlace(GroupList *groups, qreal frame)
 {
-    if (!mayUpdateInPlace() || m_groupsChanged
-        || (groups && groups->count(groups) != m_sampledGroups.size()))
+    if (!mayUpdateInPlace() || !groupsKept(groups))
         return false;
     QKeyframeEvaluator::Interpolators interpolators;
     for (qsizetype i = 0; i < m_sampledGroups.size(); ++i) {

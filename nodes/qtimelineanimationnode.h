@@ -135,6 +135,7 @@ private:
     void handleDocumentCompleted();
     using GroupList = QQmlListProperty<QQuickKeyframeGroup>;
     bool mayResampleInPlace(GroupList &groups) const;
+    bool groupsKept(GroupList *groups) const;
     // Without a list, from the groups of the last full sample.
     bool resampleInPlace(GroupList *groups, qreal frame);
     void resample(GroupList &groups, qreal frame);

@@ -192,7 +192,7 @@ const QBlendTreeNode *QBlendTreeNode::current(const QBlendTreeNode *node)
 // have seen the table before it changed, so showing the input is the same as copying it.
 bool QBlendTreeNode::mayShow(const QBlendTreeNode *input) const
 {
-    return !m_mirrored && input->m_consumers.size() == 1 && input->m_consumers.constFirst() == this;
+    return input && input != this && mayDefer() && readsOnlyExclusively(input);
 }
 
 void QBlendTreeNode::show(const QBlendTreeNode *input)

@@ -98,7 +98,6 @@ private:
             total += weight;
         return total;
     }
-    static bool sameBits(const FrameData &actual, const FrameData &expected, QString *failure);
     // The triangles by their places, least first, in sorted order: the list's order is gone.
     QStringList trianglePlaces() const;
 
@@ -133,33 +132,6 @@ void tst_BlendSpace2DNode::cleanup()
 {
     m_root.reset();
     delete m_engine;
-}
-
-bool tst_BlendSpace2DNode::sameBits(const FrameData &actual, const FrameData &expected,
-                                    QString *failure)
-{
-    if (actual.size() != expected.size()) {
-        *failure = QStringLiteral("%1 entries, not %2").arg(actual.size()).arg(expected.size());
-        return false;
-    }
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        const QVariant value = actual.value(it.key());
-        bool same = value.metaType() == it.value().metaType();
-        if (same && value.metaType().id() == QMetaType::Double) {
-            const double a = value.toDouble();
-            const double b = it.value().toDouble();
-            same = std::memcmp(&a, &b, sizeof a) == 0;
-        } else if (same) {
-            same = value == it.value();
-        }
-        if (!same) {
-            *failure
-                = QStringLiteral("%1 is %2, not %3")
-                      .arg(it.key().name(), QDebug::toString(value), QDebug::toString(it.value()));
-            return false;
-        }
-    }
-    return true;
 }
 
 static bool lessPlace(QPointF a, QPointF b)

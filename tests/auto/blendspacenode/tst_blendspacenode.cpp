@@ -97,7 +97,6 @@ private:
         reference->setWeight(second ? weight : 0);
         return reference->frameData();
     }
-    static bool sameBits(const FrameData &actual, const FrameData &expected, QString *failure);
     // Animations start from the event loop.
     void run()
     {
@@ -139,33 +138,6 @@ void tst_BlendSpaceNode::cleanup()
 {
     m_root.reset();
     delete m_engine;
-}
-
-bool tst_BlendSpaceNode::sameBits(const FrameData &actual, const FrameData &expected,
-                                  QString *failure)
-{
-    if (actual.size() != expected.size()) {
-        *failure = QStringLiteral("%1 entries, not %2").arg(actual.size()).arg(expected.size());
-        return false;
-    }
-    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-        const QVariant value = actual.value(it.key());
-        bool same = value.metaType() == it.value().metaType();
-        if (same && value.metaType().id() == QMetaType::Double) {
-            const double a = value.toDouble();
-            const double b = it.value().toDouble();
-            same = std::memcmp(&a, &b, sizeof a) == 0;
-        } else if (same) {
-            same = value == it.value();
-        }
-        if (!same) {
-            *failure
-                = QStringLiteral("%1 is %2, not %3")
-                      .arg(it.key().name(), QDebug::toString(value), QDebug::toString(it.value()));
-            return false;
-        }
-    }
-    return true;
 }
 
 void tst_BlendSpaceNode::initialState()

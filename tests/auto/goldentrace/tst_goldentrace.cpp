@@ -9,6 +9,7 @@
 #include <qblendtreenode.h>
 #include <qpropertymask.h>
 
+#include <QtCore/qdatastream.h>
 #include <QtCore/qdir.h>
 #include <QtCore/qfile.h>
 #include <QtCore/qpointer.h>
@@ -26,27 +27,21 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 #include <memory>
 #include <vector>
 
 namespace {
 
-QString hexBits(double value)
+template<typename Real>
+QString hexBits(Real value)
 {
-    quint64 bits;
+    std::conditional_t<sizeof(Real) == 8, quint64, quint32> bits;
     std::memcpy(&bits, &value, sizeof bits);
     return QStringLiteral("0x%1 (%2)")
-        .arg(bits, 16, 16, QLatin1Char('0'))
-        .arg(QString::number(value, 'g', 17));
-}
-
-QString hexBits(float value)
-{
-    quint32 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return QStringLiteral("0x%1 (%2)")
-        .arg(bits, 8, 16, QLatin1Char('0'))
-        .arg(QString::number(value, 'g', 9));
+        .arg(bits, int(2 * sizeof bits), 16, QLatin1Char('0'))
+        .arg(QString::number(value, 'g', std::numeric_limits<Real>::max_digits10));
 }
 
 QString floats(std::initializer_list<float> components)
@@ -71,13 +66,22 @@ QString label(const QObject *object)
     return QStringLiteral("<unnamed %1>").arg(QLatin1String(object->metaObject()->className()));
 }
 
+// The colour model as QColor streams it, in its first byte.
+int colourModel(const QColor &colour)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream << colour;
+    return qint8(bytes.at(0));
+}
+
 QString describeColour(const QColor &colour)
 {
     if (!colour.isValid())
         return QStringLiteral("color invalid");
     const QRgba64 rgba = colour.rgba64();
     return QStringLiteral("color model %1 rgba64 %2 %3 %4 %5")
-        .arg(int(colour.spec()))
+        .arg(colourModel(colour))
         .arg(rgba.red(), 4, 16, QLatin1Char('0'))
         .arg(rgba.green(), 4, 16, QLatin1Char('0'))
         .arg(rgba.blue(), 4, 16, QLatin1Char('0'))
