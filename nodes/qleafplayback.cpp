@@ -102,14 +102,12 @@ qreal QLeafPlayback::totalTime() const
 }
 
 // The frame of the animation's time: its easing over each loop of its range.
-qreal QLeafPlayback::frameAt(qreal time) const
+qreal QLeafPlayback::progressAt(qreal time) const
 {
     const int duration = m_animation->duration();
     const qreal total = totalTime();
     const qreal inLoop = duration <= 0 ? 0 : time >= total ? duration : std::fmod(time, duration);
-    const qreal progress = duration > 0 ? inLoop / duration : 1;
-    const qreal from = m_animation->from();
-    return from + m_animation->easing().valueForProgress(progress) * (m_animation->to() - from);
+    return duration > 0 ? inLoop / duration : 1;
 }
 
 // One tick: the time moves by the step at the speed; a run with an end ends there (forward,
@@ -145,7 +143,7 @@ void QLeafPlayback::advance(int milliseconds)
         m_time = std::fmod(m_time, qreal(duration)) + duration;
     }
     const QPointer<QLeafPlayback> alive(this);
-    m_move(frameAt(m_time), loopsPassed, m_speed < 0);
+    m_move(progressAt(m_time), loopsPassed, m_speed < 0);
     if (!alive || !ended || !m_animation)
         return;
     m_playing = false;

@@ -27,8 +27,9 @@ class QQuickTimelineAnimation;
 class QLeafPlayback : public QObject
 {
 public:
-    // move(frame, loops, backward) shows a frame that the playback reached after passing
-    // loops wraps of the cycle, backward at a negative speed.
+    // move(progress, loops, backward) shows the point of the animation's run (0 to 1, before
+    // its easing) that the playback reached after passing loops wraps of the cycle, backward
+    // at a negative speed.
     QLeafPlayback(QObject *leaf, std::function<void(qreal, int, bool)> move);
 
     void setAnimation(QQuickTimelineAnimation *animation);
@@ -41,7 +42,8 @@ private:
     void handBack();
     void advance(int milliseconds);
     qreal totalTime() const;
-    qreal frameAt(qreal time) const;
+    // How far into its run (0 to 1) the animation stands at time, before its easing.
+    qreal progressAt(qreal time) const;
     void applyCycleOffset();
 
     std::function<void(qreal, int, bool)> m_move;

@@ -511,9 +511,9 @@ QLeafPlayback *QTimelineAnimationNode::playback()
 {
     if (!m_playback) {
         // The playback's frames are play, as the animation's own steps are.
-        m_playback = new QLeafPlayback(this, [this](qreal frame, int loops, bool backward) {
+        m_playback = new QLeafPlayback(this, [this](qreal progress, int loops, bool backward) {
             const QPointer<QTimelineAnimationNode> alive(this);
-            moveFrame(frame, true, loops, backward);
+            moveFrame(easedFrame(progress), true, loops, backward);
             if (alive)
                 reachDrivenMarkers();
         });

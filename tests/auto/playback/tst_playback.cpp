@@ -31,6 +31,7 @@ private Q_SLOTS:
     void cycleOffset_data();
     void cycleOffset();
     void nonFiniteValuesAreRefused();
+    void hugeFrameRangeDoesNotOverflow();
 
 private:
     void steps(int count)
@@ -183,6 +184,18 @@ void tst_Playback::nonFiniteValuesAreRefused()
     }
     QCOMPARE(m_leaf->speed(), 1.0);
     QCOMPARE(m_leaf->cycleOffset(), 0.0);
+}
+
+// A run from -1e308 to 1e308 spans more than a double holds: its frames are found with every
+// operand halved, as a blend space finds its shares.
+void tst_Playback::hugeFrameRangeDoesNotOverflow()
+{
+    m_animation->setFrom(-1e308);
+    m_animation->setTo(1e308);
+    m_leaf->setSpeed(2);
+    m_animation->start();
+    steps(2);
+    QCOMPARE(m_leaf->currentFrame(), -2e307);
 }
 
 QTEST_MAIN(tst_Playback)
