@@ -190,7 +190,10 @@ void QKeyframeEvaluator::watchKeyframes()
     }
     // Read as a list only once the functions showed the same keyframes through it.
     const auto *own = static_cast<const QList<QQuickKeyframe *> *>(m_list.data);
-    m_groupList = own && *own == m_listed ? own : nullptr;
+    // Qt 6.4 compares two empty lists' storage with memcmp, where one of them may be null.
+    m_groupList = own && own->size() == m_listed.size() && (own->isEmpty() || *own == m_listed)
+        ? own
+        : nullptr;
     if (m_groupList)
         m_listed = *own;
 }
