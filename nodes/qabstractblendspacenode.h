@@ -114,6 +114,7 @@ protected:
     qreal inputShare(const QBlendTreeNode *input) const override;
     bool cyclePhase(qreal *phase) const override;
     void seekCycle(qreal phase) override;
+    bool playsCycleBackward() const override { return m_speed < 0; }
 
 private:
     static void appendSource(QQmlListProperty<QBlendTreeNode> *list, QBlendTreeNode *source);

@@ -160,6 +160,11 @@ void QBlendTreeNode::seekCycle(qreal)
 {
 }
 
+bool QBlendTreeNode::playsCycleBackward() const
+{
+    return false;
+}
+
 void QBlendTreeNode::cycleChanged()
 {
     const QList<QBlendTreeNode *> consumers = m_consumers;

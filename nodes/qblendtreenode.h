@@ -94,12 +94,18 @@ protected:
     // have no cycle. Through these, a node follows its inputs' cycles whatever their kind.
     virtual bool cyclePhase(qreal *phase) const;
     virtual void seekCycle(qreal phase);
+    // A cycle played backward (at a negative speed) completes when its phase reaches 0.
+    virtual bool playsCycleBackward() const;
     // A node whose cycle starts or stops tells its consumers so.
     void cycleChanged();
     virtual void inputCycleChanged(QBlendTreeNode *input);
     static bool cyclePhaseOf(const QBlendTreeNode *node, qreal *phase)
     {
         return node && node->cyclePhase(phase);
+    }
+    static bool playsCycleBackwardOf(const QBlendTreeNode *node)
+    {
+        return node && node->playsCycleBackward();
     }
     static void seekCycleOf(QBlendTreeNode *node, qreal phase)
     {

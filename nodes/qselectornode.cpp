@@ -81,9 +81,9 @@
     \value SelectorNode.Immediate at once (the default).
     \value SelectorNode.AtCycleEnd once the current source completes its cycle: a leaf when
         its running animation reaches its end or wraps, a blend space when its phase wraps
-        while it runs in step. A source that plays no cycle (its animation stopped, or a node
-        without a cycle of its own) switches at once, and one whose animation stops while a
-        switch waits switches then.
+        while it runs in step; at a negative speed the end is the start of the cycle. A source
+        that plays no cycle (its animation stopped, or a node without a cycle of its own)
+        switches at once, and one whose animation stops while a switch waits switches then.
 
     While a switch waits, \l currentIndex still reads the source that shows, and its change
     signal comes at the switch; a further change replaces the index that waits, assigning the
@@ -272,13 +272,17 @@ bool QSelectorNode::waitForCycle(int index)
     return true;
 }
 
-// While a switch waits: the current source's cycle is complete once its phase reached 1 or
-// wrapped, or once it no longer plays one. Returns whether the switch was made.
+// While a switch waits: the current source's cycle is complete once its phase reached its end
+// (1, or 0 played backward) or wrapped, or once it no longer plays one. Returns whether the
+// switch was made.
 bool QSelectorNode::followCycle()
 {
     qreal phase = 0;
     const bool playing = cyclePhaseOf(currentNode(), &phase);
-    if (playing && phase < 1 && phase >= m_pendingPhase) {
+    const bool within = playsCycleBackwardOf(currentNode())
+        ? phase > 0 && phase <= m_pendingPhase
+        : phase < 1 && phase >= m_pendingPhase;
+    if (playing && within) {
         m_pendingPhase = phase;
         return false;
     }

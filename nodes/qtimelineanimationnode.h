@@ -100,6 +100,7 @@ Q_SIGNALS:
 protected:
     bool cyclePhase(qreal *phase) const override;
     void seekCycle(qreal phase) override;
+    bool playsCycleBackward() const override { return m_speed < 0; }
     QDrivenSource *drivenSource() override;
     void computePendingFrameData() override;
     void classBegin() override;

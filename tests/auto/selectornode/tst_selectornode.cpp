@@ -788,6 +788,8 @@ void tst_SelectorNode::switchAtCycleEnd_data()
     QTest::addColumn<int>("index");
     // Set at step 3 of the walk's ten-step cycle.
     QTest::newRow("waits for the wrap") << QStringLiteral("selector.currentIndex = 1") << 7 << 1;
+    QTest::newRow("backward, waits for its start")
+        << QStringLiteral("walkNode.speed = -1; selector.currentIndex = 1") << 3 << 1;
     QTest::newRow("replaced while waiting")
         << QStringLiteral("selector.currentIndex = 1; selector.currentIndex = 2") << 7 << 2;
     QTest::newRow("cancelled by the current index")
