@@ -12,7 +12,7 @@ import Morvane
 // top, each on a switch: a wave that a PropertyMask confines to the front arm, and a
 // breathing cycle that an AdditiveAnimationNode adds to whatever the body does. The G key (or
 // the greet switch) waves once over the walk; the S key (or stop) stands still at the end of
-// the step under way; the I key (or inspect) shows the tree over the scene. The walk and
+// the stride under way; the I key (or inspect) shows the tree over the scene. The walk and
 // the run mark the frames where a foot lands; the blend space merges the two clips' marks, so
 // the ground under the figure flashes once per footstep at every mix.
 Rectangle {
@@ -359,7 +359,7 @@ Rectangle {
         mergeMarkers: true
         onMarkerReached: footfall.strike()
     }
-    // Stopping waits for the end of the step under way, then crossfades to standing.
+    // Stopping waits for the end of the stride under way, then crossfades to standing.
     SelectorNode {
         id: gait
         sources: [speedMix, idleNode]
