@@ -167,4 +167,32 @@ TestCase {
             compare(scene.box[name], oracle.box[name], name)
         compare(scene.tint, oracle.tint, "tint")
     }
+
+    function test_laterLeafKeepsTheStartingValues_data() {
+        // x starts from 100, half the width when the first leaf took the Timeline.
+        return [[-1, 100], [25, 55], [45, 19]].map(([f, x]) => ({ tag: "frame " + f, frame: f, x: x }))
+    }
+
+    // The starting values are read once, by the first leaf that takes the Timeline: a later leaf
+    // on the same groups keeps them after the bindings' input changed, as does a Timeline
+    // enabled at the first leaf's moment.
+    function test_laterLeafKeepsTheStartingValues(data) {
+        const scene = createTemporaryObject(designerComponent, testCase)
+        const oracle = createTemporaryObject(designerComponent, testCase)
+        const first = createTemporaryObject(lateLeafComponent, testCase)
+        const later = createTemporaryObject(lateLeafComponent, testCase)
+        verify(scene && oracle && first && later)
+        first.node.outputEnabled = false // writes nothing: the bindings stay
+        first.node.timeline = scene.timeline
+        oracle.timeline.currentFrame = -1
+        oracle.timeline.enabled = true
+        scene.width = oracle.width = 400
+        compare(scene.box.x, 200)
+        later.node.timeline = scene.timeline
+        oracle.timeline.currentFrame = data.frame
+        later.node.currentFrame = data.frame
+        for (const name of ["x", "visible", "opacity"])
+            compare(scene.box[name], oracle.box[name], name)
+        fuzzyCompare(scene.box.x, data.x, 1e-3, "x")
+    }
 }

@@ -67,6 +67,8 @@ TestCase {
     Component { id: blendComponent; BlendAnimationNode {} }
     Component { id: additiveComponent; AdditiveAnimationNode {} }
     Component { id: spaceComponent; BlendSpaceNode {} }
+    Component { id: planeComponent; BlendSpace2DNode {} }
+    Component { id: shotComponent; OneShotNode {} }
     Component { id: selectorComponent; SelectorNode {} }
     Component { id: markerComponent; FrameMarker {} }
     Component {
@@ -75,13 +77,18 @@ TestCase {
     }
 
     // Every real property of every node kind, from one value to another: equal infinities are
-    // no change, anything else between non-finite values is one, NaN included.
+    // no change, anything else between non-finite values is one, NaN included. A point's
+    // coordinates each follow the rule, the other one staying 0.
     function test_nonFiniteValuesCompareByOneRule_data() {
         const properties = [
             ["BlendAnimationNode", blendComponent, "weight"],
             ["AdditiveAnimationNode", additiveComponent, "weight"],
             ["BlendSpaceNode", spaceComponent, "value"],
+            ["BlendSpace2DNode", planeComponent, "value", "x"],
+            ["BlendSpace2DNode", planeComponent, "value", "y"],
             ["SelectorNode", selectorComponent, "crossfadeDuration"],
+            ["OneShotNode", shotComponent, "fadeIn"],
+            ["OneShotNode", shotComponent, "fadeOut"],
             ["TimelineAnimationNode", leafComponent, "currentFrame"],
             ["TimelineAnimationNode", leafComponent, "markerWeightThreshold"],
             ["FrameMarker", markerComponent, "frame"]
@@ -92,11 +99,12 @@ TestCase {
             [Infinity, 1, true], [NaN, Infinity, true], [Infinity, NaN, true], [NaN, NaN, true]
         ]
         let rows = []
-        for (const [kind, component, property] of properties) {
+        for (const [kind, component, property, coordinate] of properties) {
+            const name = coordinate ? property + "." + coordinate : property
             for (const [from, to, changes] of steps) {
-                rows.push({ tag: kind + "." + property + ": " + from + " to " + to,
-                            component: component, property: property, from: from, to: to,
-                            changes: changes })
+                rows.push({ tag: kind + "." + name + ": " + from + " to " + to,
+                            component: component, property: property, coordinate: coordinate,
+                            from: from, to: to, changes: changes })
             }
         }
         return rows
@@ -105,15 +113,19 @@ TestCase {
     function test_nonFiniteValuesCompareByOneRule(data) {
         const node = createTemporaryObject(data.component, testCase)
         verify(node)
-        node[data.property] = data.from
+        const value = real => data.coordinate === "x" ? Qt.point(real, 0)
+                            : data.coordinate === "y" ? Qt.point(0, real) : real
+        const read = () => data.coordinate ? node[data.property][data.coordinate]
+                                            : node[data.property]
+        node[data.property] = value(data.from)
         const spy = createTemporaryObject(spyComponent, testCase,
                                           { target: node, signalName: data.property + "Changed" })
-        node[data.property] = data.to
+        node[data.property] = value(data.to)
         compare(spy.count, data.changes ? 1 : 0)
         if (isNaN(data.to))
-            verify(isNaN(node[data.property]))
+            verify(isNaN(read()))
         else
-            compare(node[data.property], data.to)
+            compare(read(), data.to)
     }
 
     Component { id: spyComponent; SignalSpy {} }

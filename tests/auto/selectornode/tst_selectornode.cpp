@@ -74,8 +74,8 @@ private Q_SLOTS:
     void assignedSourcesKeepTheirWeights();
     void nonFiniteDurationCountsAsZero_data();
     void nonFiniteDurationCountsAsZero();
-    void showsTheCurrentSourceWhateverTheOrder_data();
-    void showsTheCurrentSourceWhateverTheOrder();
+    void listReadersShowTheCurrentMixWhateverTheOrder_data();
+    void listReadersShowTheCurrentMixWhateverTheOrder();
     void reassignedListSwitchesToTheNewCurrent_data();
     void reassignedListSwitchesToTheNewCurrent();
     void sourceDestroyedWhileFadingLeavesAtTheNextTick();
@@ -159,10 +159,11 @@ private:
         QVERIFY2(m_root, qPrintable(component.errorString()));
         m_selector = child<QSelectorNode>("selector");
     }
-    QSelectorNode *madeSelector() const
+    QBlendTreeNode *made() const
     {
-        return qobject_cast<QSelectorNode *>(m_root->property("selector").value<QObject *>());
+        return qobject_cast<QBlendTreeNode *>(m_root->property("made").value<QObject *>());
     }
+    QSelectorNode *madeSelector() const { return qobject_cast<QSelectorNode *>(made()); }
 
     StepDriver m_driver;
     TableTarget m_target;
@@ -669,27 +670,50 @@ void tst_SelectorNode::nonFiniteDurationCountsAsZero()
 
 
 
-void tst_SelectorNode::showsTheCurrentSourceWhateverTheOrder_data()
+void tst_SelectorNode::listReadersShowTheCurrentMixWhateverTheOrder_data()
 {
     QTest::addColumn<QString>("make");
-    QTest::newRow("list declared in the component") << QStringLiteral("declared()");
-    QTest::newRow("list assigned after creation") << QStringLiteral("assignedAfter()");
-    QTest::newRow("index given before the list") << QStringLiteral("indexFirst()");
+    QTest::addColumn<Weights>("weights");
+    const struct
+    {
+        const char *name;
+        const char *chooser;
+    } kinds[] = {
+        { "SelectorNode", "index" },
+        { "BlendSpaceNode", "value" },
+        { "BlendSpace2DNode", "value" },
+    };
+    for (const auto &kind : kinds) {
+        const auto make = [&kind](const char *function) {
+            return QStringLiteral("%1('%2')").arg(QLatin1String(function),
+                                                  QLatin1String(kind.name));
+        };
+        QTest::addRow("%s: list declared in the component", kind.name)
+            << make("declared") << Weights { 1, 0 };
+        QTest::addRow("%s: list declared, made by a Loader", kind.name)
+            << make("loaded") << Weights { 1, 0 };
+        QTest::addRow("%s: list assigned after creation", kind.name)
+            << make("assignedAfter") << Weights { 1, 0 };
+        QTest::addRow("%s: %s given before the list", kind.name, kind.chooser)
+            << make("givenFirst") << Weights { 0, 1 };
+    }
 }
 
-// Leaves that already hold their tables, and a selector made later by createObject().
-void tst_SelectorNode::showsTheCurrentSourceWhateverTheOrder()
+// Leaves that already hold their tables, and a node that reads a list of them made later, by
+// createObject() or by a Loader: it shows the leaf that its index or value chooses at once.
+void tst_SelectorNode::listReadersShowTheCurrentMixWhateverTheOrder()
 {
     QFETCH(QString, make);
+    QFETCH(Weights, weights);
     load("data/arrival.qml");
     QObject *panel = child<QObject>("panel");
     QCOMPARE(panel->property("x").toReal(), 5.0);
     run(qPrintable(make));
-    QSelectorNode *selector = madeSelector();
-    QVERIFY(selector);
-    QCOMPARE(selector->weights().value(selector->currentIndex()), 1.0);
+    QBlendTreeNode *node = made();
+    QVERIFY(node);
+    QCOMPARE(node->property("weights").value<Weights>(), weights);
     QCOMPARE(panel->property("x").toReal(), 1030.0);
-    QCOMPARE(selector->frameData(), child<QBlendTreeNode>("lowNode")->frameData());
+    QCOMPARE(node->frameData(), child<QBlendTreeNode>("lowNode")->frameData());
 }
 
 void tst_SelectorNode::reassignedListSwitchesToTheNewCurrent_data()
@@ -706,7 +730,7 @@ void tst_SelectorNode::reassignedListSwitchesToTheNewCurrent()
     QFETCH(int, duration);
     QFETCH(qreal, atOnce);
     load("data/arrival.qml");
-    run("declared()");
+    run("declared('SelectorNode')");
     QSelectorNode *selector = madeSelector();
     QVERIFY(selector);
     selector->setCrossfadeDuration(duration);

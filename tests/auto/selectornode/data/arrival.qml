@@ -5,22 +5,42 @@ import QtQuick
 import QtQuick.Timeline
 import Morvane
 
-// Two leaves that hold their tables before any selector exists, and selectors made later.
+// Two leaves that hold their tables before any node that reads a list exists, and such nodes
+// made later. Each kind's value or index, given first, makes the second entry current.
 Item {
     id: root
 
-    property var selector: null
+    property QtObject made: null
+    readonly property var kinds: ({
+        SelectorNode: { declared: declaredSelector, bare: bareSelector,
+                        first: { currentIndex: 1 } },
+        BlendSpaceNode: { declared: declaredSpace, bare: bareSpace, positions: [0, 1],
+                          first: { value: 1 } },
+        BlendSpace2DNode: { declared: declaredPlane, bare: barePlane,
+                            positions: [Qt.point(0, 0), Qt.point(1, 0)],
+                            first: { value: Qt.point(1, 0) } }
+    })
 
-    function declared() { selector = declaredList.createObject(root) }
-    function assignedAfter() {
-        selector = bare.createObject(root)
-        selector.sources = [lowNode, highNode]
+    function declared(kind) { made = kinds[kind].declared.createObject(root) }
+    function loaded(kind) {
+        loader.sourceComponent = kinds[kind].declared
+        made = loader.item
     }
-    function indexFirst() {
-        selector = bare.createObject(root, { currentIndex: 1 })
-        selector.sources = [highNode, lowNode]
+    // Qt 6.4's createObject() takes no list among the initial properties. A space's positions
+    // come after its sources here, before them in givenFirst().
+    function assignedAfter(kind) {
+        made = kinds[kind].bare.createObject(root)
+        made.sources = [lowNode, highNode]
+        if (kinds[kind].positions)
+            made.positions = kinds[kind].positions
     }
-    function reassign() { selector.sources = [highNode, lowNode] }
+    function givenFirst(kind) {
+        made = kinds[kind].bare.createObject(root, kinds[kind].first)
+        if (kinds[kind].positions)
+            made.positions = kinds[kind].positions
+        made.sources = [highNode, lowNode]
+    }
+    function reassign() { made.sources = [highNode, lowNode] }
 
     Rectangle { id: panel; objectName: "panel"; x: 5; width: 10; height: 10 }
 
@@ -47,12 +67,34 @@ Item {
     TimelineAnimationNode { id: lowNode; objectName: "lowNode"; timeline: low; animation: lowCycle; currentFrame: 30 }
     TimelineAnimationNode { id: highNode; objectName: "highNode"; timeline: high; animation: highCycle; currentFrame: 30 }
 
+    Loader { id: loader }
+
     Component {
-        id: declaredList
+        id: declaredSelector
         SelectorNode { sources: [lowNode, highNode]; outputEnabled: true }
     }
     Component {
-        id: bare
+        id: bareSelector
         SelectorNode { outputEnabled: true }
+    }
+    Component {
+        id: declaredSpace
+        BlendSpaceNode { sources: [lowNode, highNode]; positions: [0, 1]; outputEnabled: true }
+    }
+    Component {
+        id: bareSpace
+        BlendSpaceNode { outputEnabled: true }
+    }
+    Component {
+        id: declaredPlane
+        BlendSpace2DNode {
+            sources: [lowNode, highNode]
+            positions: [Qt.point(0, 0), Qt.point(1, 0)]
+            outputEnabled: true
+        }
+    }
+    Component {
+        id: barePlane
+        BlendSpace2DNode { outputEnabled: true }
     }
 }
