@@ -57,7 +57,7 @@ private Q_SLOTS:
     void cycleRefusesTheWholeAssignment_data();
     void cycleRefusesTheWholeAssignment();
     void destroyedSourceLeavesTheMix();
-    void nonFinitePhaseIsIgnored();
+    void nonFiniteTimingIsRefused();
     void handlersMayDeleteNodes_data();
     void handlersMayDeleteNodes();
     void extremePositionsDoNotOverflow_data();
@@ -593,12 +593,24 @@ void tst_BlendSpaceNode::destroyedSourceLeavesTheMix()
     QCOMPARE(m_space->weights(), (QList<qreal> { 0, 0, 0, 0 }));
 }
 
-void tst_BlendSpaceNode::nonFinitePhaseIsIgnored()
+// The phase, the speed and the cycle offset refuse what is not a finite number, each with a
+// warning that names it, and keep their value.
+void tst_BlendSpaceNode::nonFiniteTimingIsRefused()
 {
     m_space->setPhase(0.4);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("phase must be a finite number"));
-    m_space->setPhase(std::numeric_limits<qreal>::quiet_NaN());
+    m_space->setSpeed(2);
+    m_space->setCycleOffset(0.25);
+    for (const qreal value : { qQNaN(), qInf(), -qInf() }) {
+        for (const char *name : { "phase", "speed", "cycleOffset" }) {
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QLatin1String(name)
+                                                    + QLatin1String(" must be a finite number")));
+            m_space->setProperty(name, value);
+        }
+    }
     QCOMPARE(m_space->phase(), 0.4);
+    QCOMPARE(m_space->speed(), 2.0);
+    QCOMPARE(m_space->cycleOffset(), 0.25);
 }
 
 void tst_BlendSpaceNode::handlersMayDeleteNodes_data()
