@@ -127,26 +127,31 @@ void tst_FrameMarker::play_data()
     QTest::addColumn<int>("duration");
     QTest::addColumn<int>("loops");
     QTest::addColumn<int>("moves");
+    QTest::addColumn<qreal>("speed");
     QTest::addColumn<Log>("expected");
 
     const Log once { "walk.m0@0.75", "walk.m30@0.75", "walk.m30b@0.75", "walk.m100@0.75" };
     QTest::newRow("forward from the default frame")
-        << -1.0 << 0.0 << 100.0 << 160 << 1 << 10 << once;
+        << -1.0 << 0.0 << 100.0 << 160 << 1 << 10 << 1.0 << once;
     QTest::newRow("forward from where the clip starts")
-        << 0.0 << 0.0 << 100.0 << 160 << 1 << 10 << once.mid(1);
+        << 0.0 << 0.0 << 100.0 << 160 << 1 << 10 << 1.0 << once.mid(1);
     QTest::newRow("landing on a marker and leaving it")
-        << -1.0 << 0.0 << 100.0 << 160 << 1 << 4 << once.mid(0, 3);
-    QTest::newRow("backward") << -1.0 << 100.0 << 0.0 << 160 << 1 << 10
+        << -1.0 << 0.0 << 100.0 << 160 << 1 << 4 << 1.0 << once.mid(0, 3);
+    QTest::newRow("backward") << -1.0 << 100.0 << 0.0 << 160 << 1 << 10 << 1.0
                               << Log { "walk.m100@0.75", "walk.m30@0.75", "walk.m30b@0.75",
                                        "walk.m0@0.75" };
     QTest::newRow("a loop wraps to its from")
-        << -1.0 << 0.0 << 100.0 << 160 << -1 << 13 << once + once.mid(0, 3);
+        << -1.0 << 0.0 << 100.0 << 160 << -1 << 13 << 1.0 << once + once.mid(0, 3);
     QTest::newRow("a backward loop wraps to its from")
-        << 100.0 << 100.0 << 0.0 << 160 << -1 << 10
+        << 100.0 << 100.0 << 0.0 << 160 << -1 << 10 << 1.0
         << Log { "walk.m30@0.75", "walk.m30b@0.75", "walk.m0@0.75", "walk.m100@0.75" };
     // At 66.7 after two loops, then at the end of the fifth.
     QTest::newRow("steps over several loops")
-        << 0.0 << 0.0 << 100.0 << 6 << 5 << 2 << once.mid(1) + once + once + once + once;
+        << 0.0 << 0.0 << 100.0 << 6 << 5 << 2 << 1.0 << once.mid(1) + once + once + once + once;
+    // From 0 the first step wraps to 90: the frame left is not reached again.
+    QTest::newRow("played backward by its speed, looping")
+        << 0.0 << 0.0 << 100.0 << 160 << -1 << 10 << -1.0
+        << Log { "walk.m100@0.75", "walk.m30@0.75", "walk.m30b@0.75", "walk.m0@0.75" };
 }
 
 void tst_FrameMarker::play()
@@ -160,6 +165,7 @@ void tst_FrameMarker::play()
     QFETCH(int, duration);
     QFETCH(int, loops);
     QFETCH(int, moves);
+    QFETCH(qreal, speed);
     QFETCH(Log, expected);
 
     QQuickTimelineAnimation *walk = animation("walk");
@@ -168,6 +174,7 @@ void tst_FrameMarker::play()
     walk->setDuration(duration);
     walk->setLoops(loops);
     leaf("walk")->setCurrentFrame(startFrame);
+    leaf("walk")->setSpeed(speed);
     walk->start();
     this->moves(leaf("walk"), moves);
 
