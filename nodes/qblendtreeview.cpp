@@ -30,7 +30,8 @@
     The inspector draws the tree below \l node as indented rows joined by lines, on a
     translucent panel of its own that reads on dark and light backgrounds alike. Each row names
     the node's kind and its id in the QML document (or its \c objectName), and shows what
-    matters for its kind: a bar for each weight of a BlendAnimationNode, an
+    matters for its kind: a green bar for the node's \l {BlendTreeNode::effectiveWeight}
+    {effective weight}; a bar for each weight of a BlendAnimationNode, an
     AdditiveAnimationNode, a SelectorNode or a BlendSpaceNode; a leaf's current frame as a
     cursor over its animation's range; the phase and the cycle length of a synchronizing blend
     space; whether a selector is fading and how far its crossfade has come; the number of
@@ -126,6 +127,8 @@ constexpr qreal Indent = 14;
 constexpr int MaxIndentLevels = 24;
 constexpr qreal MarkSize = 10;
 constexpr qreal GaugeAreaWidth = 64;
+constexpr qreal EffectiveWidth = 24; // the effective weight's bar, left of the others
+constexpr qreal EffectiveGap = 8;
 constexpr qreal GaugeGap = 3;
 constexpr qreal GaugeHeight = 6;
 constexpr qreal GaugeOverhang = 2; // of a cursor, above and below its track
@@ -142,6 +145,7 @@ const QRgb StripColor = qRgb(32, 35, 42);
 const QRgb TrackColor = qRgb(66, 70, 79);
 const QRgb FillColor = qRgb(95, 179, 240);
 const QRgb CursorColor = qRgb(255, 209, 102);
+const QRgb EffectiveColor = qRgb(120, 200, 120);
 
 QFont panelFont()
 {
@@ -196,6 +200,7 @@ struct QBlendTreeView::Row
     qreal length = 0; // a leaf's animation's duration
 
     State state;
+    QVarLengthArray<qreal, 1> effective; // the node's effective weight, for a node's first place
     QVarLengthArray<qreal, 4> values; // the gauges on the row's first line
     QVarLengthArray<qreal, 1> more; // on its second line: a phase or a crossfade's progress
     qreal y = -1; // where the row starts, -1 for a row left out beyond MaxLines
@@ -211,6 +216,7 @@ struct QBlendTreeView::Gauge
     QRectF track;
     QRect pixels; // the track in the strips' pixels
     bool cursor = false;
+    QRgb fill = FillColor;
     qreal value = qQNaN();
     // The bar's length or the cursor's place in the strip, in pixels: to be shown, shown, and
     // drawn in each of the two strips.
@@ -360,6 +366,7 @@ void QBlendTreeView::rebuild()
         const Row *before = m_live ? nullptr : shown.value(place.node);
         if (before && !place.later) {
             row.state = before->state;
+            row.effective = before->effective;
             row.values = before->values;
             row.more = before->more;
             row.length = before->length;
@@ -416,6 +423,10 @@ int QBlendTreeView::sample(Row &row)
     state.count = node->hasFrameData() ? node->propertyCount() : -1;
     state.output = node->outputEnabled();
     state.warned = node->hasWarned();
+    // Read as the frame markers read it: the public getter would have the node announce each
+    // change from then on, a cost that outlives the inspector.
+    const qreal effective = node->shareOfOutputs();
+    take(row.effective, &effective, 1);
     switch (row.kind) {
     case Kind::Leaf: {
         qreal share = 0;
@@ -575,20 +586,24 @@ void QBlendTreeView::layout()
     }
     if (m_hiddenRows > 0 || m_rows.empty())
         y += LineHeight;
-    const qreal width = std::ceil(textRight + 10 + GaugeAreaWidth + Padding);
+    const qreal width = std::ceil(textRight + 10 + EffectiveWidth + EffectiveGap + GaugeAreaWidth
+                                  + Padding);
     setImplicitSize(width, std::ceil(y + Padding));
 
     const qreal gaugeX = width - Padding - GaugeAreaWidth;
+    const qreal effectiveX = gaugeX - EffectiveGap - EffectiveWidth;
     m_gauges.clear();
-    const auto addGauges = [&](const auto &values, bool cursor, qreal lineY) {
+    const auto addGauges = [&](const auto &values, qreal x, qreal areaWidth, qreal lineY,
+                               bool cursor, QRgb fill) {
         const qsizetype count = values.size();
-        const qreal gaugeWidth = (GaugeAreaWidth - GaugeGap * (count - 1)) / count;
+        const qreal gaugeWidth = (areaWidth - GaugeGap * (count - 1)) / count;
         for (qsizetype index = 0; index < count; ++index) {
-            const QRectF track(gaugeX + index * (gaugeWidth + GaugeGap),
+            const QRectF track(x + index * (gaugeWidth + GaugeGap),
                                lineY + (LineHeight - GaugeHeight) / 2, gaugeWidth, GaugeHeight);
             Gauge gauge;
             gauge.track = track;
             gauge.cursor = cursor;
+            gauge.fill = fill;
             gauge.value = values.at(index);
             m_gauges.push_back(gauge);
         }
@@ -596,8 +611,10 @@ void QBlendTreeView::layout()
     for (const Row &row : m_rows) {
         if (row.y < 0)
             continue;
-        addGauges(row.values, row.kind == Kind::Leaf, row.y);
-        addGauges(row.more, row.kind == Kind::Space, row.y + LineHeight);
+        addGauges(row.effective, effectiveX, EffectiveWidth, row.y, false, EffectiveColor);
+        addGauges(row.values, gaugeX, GaugeAreaWidth, row.y, row.kind == Kind::Leaf, FillColor);
+        addGauges(row.more, gaugeX, GaugeAreaWidth, row.y + LineHeight, row.kind == Kind::Space,
+                  FillColor);
     }
     // Around the gauges and no further: each frame that moves one copies the whole strip.
     qreal top = 0;
@@ -606,9 +623,13 @@ void QBlendTreeView::layout()
         top = gauge.track.top() < top || bottom == 0 ? gauge.track.top() : top;
         bottom = qMax(bottom, gauge.track.bottom());
     }
+    // On whole pixels: a renderer that samples the strip's texture between two of its rows
+    // would drop or double a row of a bar.
+    const qreal stripTop = std::floor(top - GaugeOverhang);
     m_stripRect = m_gauges.empty()
         ? QRectF()
-        : QRectF(gaugeX, top - GaugeOverhang, GaugeAreaWidth, bottom - top + 2 * GaugeOverhang);
+        : QRectF(effectiveX, stripTop, gaugeX + GaugeAreaWidth - effectiveX,
+                 std::ceil(bottom + GaugeOverhang) - stripTop);
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
     for (QImage &strip : m_strips) {
         strip = QImage((m_stripRect.size() * ratio).toSize(), QImage::Format_RGB32);
@@ -645,6 +666,7 @@ bool QBlendTreeView::takeGaugeValues()
     for (const Row &row : m_rows) {
         if (row.y < 0)
             continue;
+        take(row.effective);
         take(row.values);
         take(row.more);
     }
@@ -733,7 +755,7 @@ void QBlendTreeView::paintGauge(const Gauge &gauge)
     if (gauge.cursor) {
         strip.moveCursor(area, pixels, before, gauge.target, cursorWidth());
     } else if (gauge.target > before) {
-        columns(pixels, qMax(before, 0), gauge.target, FillColor);
+        columns(pixels, qMax(before, 0), gauge.target, gauge.fill);
     } else {
         columns(pixels, gauge.target, before, TrackColor);
     }

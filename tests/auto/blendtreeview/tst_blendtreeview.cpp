@@ -32,9 +32,11 @@ private Q_SLOTS:
 
 namespace {
 
-// The inspector's colours for a weight's bar, a leaf's cursor and the warning mark.
+// The inspector's colours for a weight's bar, a leaf's cursor, an effective weight's bar and
+// the warning mark.
 const QRgb Fill = qRgb(95, 179, 240);
 const QRgb Cursor = qRgb(255, 209, 102);
+const QRgb Effective = qRgb(120, 200, 120);
 const QRgb Warning = qRgb(255, 150, 60);
 
 struct Message
@@ -112,6 +114,13 @@ struct Scene
     {
         return root->property(name).value<QBlendTreeNode *>();
     }
+    // The inspector's row of that index in the picture, for a tree without second lines.
+    static QImage row(const QImage &image, const QBlendTreeView *inspector, int index)
+    {
+        const QPoint origin = inspector->mapToScene(QPointF()).toPoint();
+        return image.copy(QRect(origin.x(), origin.y() + 6 + index * 15,
+                                int(inspector->width()), 15));
+    }
     // A frame as the window's render loop makes it, in which the inspector reads the tree, then
     // its picture.
     QImage frame()
@@ -131,6 +140,8 @@ struct Scene
 // The bar's area: its track is 64 by 6 pixels, and a cursor 2 pixels wide moves along it.
 constexpr double BarArea = 64 * 6;
 constexpr double CursorTravel = 64 - 2;
+// The effective weight's bar, 24 by 6 pixels.
+constexpr double EffectiveArea = 24 * 6;
 
 } // namespace
 
@@ -146,8 +157,9 @@ void tst_BlendTreeView::cleanup()
     QLoggingCategory::setFilterRules(QString());
 }
 
-// From one frame to the next the weight's bar grows by the weight's change, and the leaf's
-// cursor moves across its track by the frame's change over the animation's range.
+// From one frame to the next the weight's bar grows by the weight's change, the leaf's cursor
+// moves across its track by the frame's change over the animation's range, and the leaves'
+// effective weights trade places while the output's stays whole.
 void tst_BlendTreeView::barsFollowTheTree()
 {
     Scene scene;
@@ -164,6 +176,16 @@ void tst_BlendTreeView::barsFollowTheTree()
     QVERIFY(cursorBefore.count > 0);
     QCOMPARE(cursorAfter.count, cursorBefore.count);
     QVERIFY(qAbs(cursorAfter.meanX - cursorBefore.meanX - 0.8 * CursorTravel) <= 2);
+
+    const auto effective = [&](const QImage &image, int index) {
+        return pixelsOf(Scene::row(image, scene.inspector, index), Effective).count;
+    };
+    QVERIFY(qAbs(effective(before, 0) - EffectiveArea) <= 8);
+    QVERIFY(qAbs(effective(before, 1) - 0.8 * EffectiveArea) <= 8);
+    QVERIFY(qAbs(effective(before, 2) - 0.2 * EffectiveArea) <= 8);
+    QVERIFY(qAbs(effective(after, 0) - EffectiveArea) <= 8);
+    QVERIFY(qAbs(effective(after, 1) - 0.2 * EffectiveArea) <= 8);
+    QVERIFY(qAbs(effective(after, 2) - 0.8 * EffectiveArea) <= 8);
 }
 
 // Frozen, the values stay, while a new input's rows come with the values it had then.
