@@ -11,6 +11,7 @@
 #include <QtTest/qsignalspy.h>
 #include <QtTest/qtest.h>
 
+#include <algorithm>
 #include <memory>
 
 class tst_BlendTreeView : public QObject
@@ -289,20 +290,26 @@ void tst_BlendTreeView::debugOutputByCategory_data()
     QTest::addColumn<QString>("rules");
     QTest::addColumn<int>("outputLines");
     QTest::addColumn<int>("treeLines");
-    QTest::newRow("off by default") << QString() << 0 << 0;
+    QTest::addColumn<bool>("timing");
+    QTest::newRow("off by default") << QString() << 0 << 0 << false;
     QTest::newRow("morvane.output.debug=true")
-        << QStringLiteral("morvane.output.debug=true") << 1 << 0;
-    QTest::newRow("morvane.tree.debug=true") << QStringLiteral("morvane.tree.debug=true") << 0 << 2;
-    QTest::newRow("morvane.*.debug=true") << QStringLiteral("morvane.*.debug=true") << 1 << 2;
+        << QStringLiteral("morvane.output.debug=true") << 1 << 0 << false;
+    QTest::newRow("morvane.tree.debug=true")
+        << QStringLiteral("morvane.tree.debug=true") << 0 << 2 << false;
+    QTest::newRow("morvane.timing.debug=true")
+        << QStringLiteral("morvane.timing.debug=true") << 0 << 0 << true;
+    QTest::newRow("morvane.*.debug=true")
+        << QStringLiteral("morvane.*.debug=true") << 1 << 2 << true;
 }
 
-// One line per property per write (the leaf without an animation holds none), and one per
-// input taken or let go.
+// One line per property per write (the leaf without an animation holds none), one per input
+// taken or let go, and one per step of a crossfade and of a synchronized cycle.
 void tst_BlendTreeView::debugOutputByCategory()
 {
     QFETCH(QString, rules);
     QFETCH(int, outputLines);
     QFETCH(int, treeLines);
+    QFETCH(bool, timing);
     Scene scene;
     QVERIFY(scene.inspector);
     QLoggingCategory::setFilterRules(rules);
@@ -320,6 +327,20 @@ void tst_BlendTreeView::debugOutputByCategory()
     messages.clear();
     scene.node("blend")->setProperty("source2", QVariant::fromValue(scene.node("inner")));
     QCOMPARE(messagesOf(QStringLiteral("morvane.tree")).size(), treeLines);
+
+    QBlendTreeNode *const chooser = scene.node("chooser");
+    scene.node("pace")->setProperty("running", true);
+    chooser->setProperty("currentIndex", 1);
+    QVERIFY(chooser->property("fading").toBool());
+    QTRY_VERIFY(!chooser->property("fading").toBool());
+    const QList<Message> steps = messagesOf(QStringLiteral("morvane.timing"));
+    const auto logged = [&](const QString &step) {
+        return std::any_of(steps.cbegin(), steps.cend(), [&](const Message &message) {
+            return message.type == QtDebugMsg && message.text.contains(step);
+        });
+    };
+    QCOMPARE(logged(QStringLiteral("SelectorNode chooser crossfade step of ")), timing);
+    QCOMPARE(logged(QStringLiteral("BlendSpaceNode pace sync step of ")), timing);
 }
 
 QTEST_MAIN(tst_BlendTreeView)
