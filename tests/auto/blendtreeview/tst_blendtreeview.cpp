@@ -1,6 +1,7 @@
 // Copyright (C) 2026 The Morvane Authors
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include <qblendanimationnode.h>
 #include <qblendtreeview.h>
 #include <qblendtreenode.h>
 
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void warningsByCategory();
     void debugOutputByCategory_data();
     void debugOutputByCategory();
+    void unregisteredSubclassShowsItsRegisteredBase();
 };
 
 namespace {
@@ -88,6 +90,19 @@ Pixels pixelsOf(const QImage &image, QRgb colour)
         pixels.meanX /= pixels.count;
     return pixels;
 }
+
+// Subclasses that no module registers, with a meta object of their own or not.
+class Mix : public QBlendAnimationNode
+{
+    Q_OBJECT
+};
+class SoftMix : public Mix
+{
+    Q_OBJECT
+};
+class PlainNode : public QBlendTreeNode
+{
+};
 
 // Tells who listens to the window's frames.
 class View : public QQuickView
@@ -341,6 +356,23 @@ void tst_BlendTreeView::debugOutputByCategory()
     };
     QCOMPARE(logged(QStringLiteral("SelectorNode chooser crossfade step of ")), timing);
     QCOMPARE(logged(QStringLiteral("BlendSpaceNode pace sync step of ")), timing);
+}
+
+// A C++ subclass is shown as the nearest class that a module registers, in the text too.
+void tst_BlendTreeView::unregisteredSubclassShowsItsRegisteredBase()
+{
+    const auto kind = [](QBlendTreeNode &node) {
+        return QBlendTreeView::snapshot(&node).value(QStringLiteral("kind")).toString();
+    };
+    Mix mix;
+    SoftMix softMix;
+    PlainNode plain;
+    QCOMPARE(kind(mix), QStringLiteral("BlendAnimationNode"));
+    QCOMPARE(kind(softMix), QStringLiteral("BlendAnimationNode"));
+    QCOMPARE(kind(plain), QStringLiteral("BlendTreeNode"));
+    mix.setSource1(&softMix);
+    QCOMPARE(QBlendTreeView::text(&mix).section(QLatin1Char('\n'), 1, 1).trimmed(),
+             QStringLiteral("BlendAnimationNode#2 outputEnabled=false sampled=false weight=0.5"));
 }
 
 QTEST_MAIN(tst_BlendTreeView)
