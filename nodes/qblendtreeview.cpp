@@ -30,14 +30,14 @@
     The inspector draws the tree below \l node as indented rows joined by lines, on a
     translucent panel of its own that reads on dark and light backgrounds alike. Each row names
     the node's kind and its id in the QML document (or its \c objectName), and shows what
-    matters for its kind: a green bar for the node's \l {BlendTreeNode::effectiveWeight}
-    {effective weight}; a bar for each weight of a BlendAnimationNode, an
-    AdditiveAnimationNode, a SelectorNode or a BlendSpaceNode; a leaf's current frame as a
-    cursor over its animation's range; the phase and the cycle length of a synchronizing blend
-    space; whether a selector is fading and how far its crossfade has come; the number of
-    properties in each node's frame data, and whether the node writes its output. A node that
-    issued a warning since its creation carries a warning mark, also when a logging rule
-    silenced the warning.
+    matters for its kind: a thin green bar under the others for the node's
+    \l {BlendTreeNode::effectiveWeight}{effective weight}; a bar for each weight of a
+    BlendAnimationNode, an AdditiveAnimationNode, a SelectorNode or a BlendSpaceNode; a leaf's
+    current frame as a cursor over its animation's range; the phase and the cycle length of a
+    synchronizing blend space; whether a selector is fading and how far its crossfade has come;
+    the number of properties in each node's frame data, and whether the node writes its output.
+    A node that issued a warning since its creation carries a warning mark, also when a logging
+    rule silenced the warning.
 
     A node reached again (one node as both inputs of a blend, or two paths to one node) is
     shown in full at its first place in a depth-first walk in input order, and as one row
@@ -127,11 +127,13 @@ constexpr qreal Indent = 14;
 constexpr int MaxIndentLevels = 24;
 constexpr qreal MarkSize = 10;
 constexpr qreal GaugeAreaWidth = 64;
-constexpr qreal EffectiveWidth = 24; // the effective weight's bar, left of the others
-constexpr qreal EffectiveGap = 8;
 constexpr qreal GaugeGap = 3;
 constexpr qreal GaugeHeight = 6;
 constexpr qreal GaugeOverhang = 2; // of a cursor, above and below its track
+// The effective weight's bar, under the line's other gauges and a cursor's overhang: the panel
+// is no wider for it.
+constexpr qreal EffectiveHeight = 2;
+constexpr qreal EffectiveTop = LineHeight - EffectiveHeight;
 constexpr int MaxLines = 200;
 
 const QColor PanelColor(20, 22, 27, 220);
@@ -586,20 +588,17 @@ void QBlendTreeView::layout()
     }
     if (m_hiddenRows > 0 || m_rows.empty())
         y += LineHeight;
-    const qreal width = std::ceil(textRight + 10 + EffectiveWidth + EffectiveGap + GaugeAreaWidth
-                                  + Padding);
+    const qreal width = std::ceil(textRight + 10 + GaugeAreaWidth + Padding);
     setImplicitSize(width, std::ceil(y + Padding));
 
     const qreal gaugeX = width - Padding - GaugeAreaWidth;
-    const qreal effectiveX = gaugeX - EffectiveGap - EffectiveWidth;
     m_gauges.clear();
-    const auto addGauges = [&](const auto &values, qreal x, qreal areaWidth, qreal lineY,
-                               bool cursor, QRgb fill) {
+    const auto addGauges = [&](const auto &values, qreal top, qreal height, bool cursor,
+                               QRgb fill) {
         const qsizetype count = values.size();
-        const qreal gaugeWidth = (areaWidth - GaugeGap * (count - 1)) / count;
+        const qreal gaugeWidth = (GaugeAreaWidth - GaugeGap * (count - 1)) / count;
         for (qsizetype index = 0; index < count; ++index) {
-            const QRectF track(x + index * (gaugeWidth + GaugeGap),
-                               lineY + (LineHeight - GaugeHeight) / 2, gaugeWidth, GaugeHeight);
+            const QRectF track(gaugeX + index * (gaugeWidth + GaugeGap), top, gaugeWidth, height);
             Gauge gauge;
             gauge.track = track;
             gauge.cursor = cursor;
@@ -608,12 +607,15 @@ void QBlendTreeView::layout()
             m_gauges.push_back(gauge);
         }
     };
+    const qreal trackTop = (LineHeight - GaugeHeight) / 2;
     for (const Row &row : m_rows) {
         if (row.y < 0)
             continue;
-        addGauges(row.effective, effectiveX, EffectiveWidth, row.y, false, EffectiveColor);
-        addGauges(row.values, gaugeX, GaugeAreaWidth, row.y, row.kind == Kind::Leaf, FillColor);
-        addGauges(row.more, gaugeX, GaugeAreaWidth, row.y + LineHeight, row.kind == Kind::Space,
+        // The effective weight's bar first: a gauge drawn anew clears the rows around its
+        // track, which for the bar reach into the overhang of a cursor above it.
+        addGauges(row.effective, row.y + EffectiveTop, EffectiveHeight, false, EffectiveColor);
+        addGauges(row.values, row.y + trackTop, GaugeHeight, row.kind == Kind::Leaf, FillColor);
+        addGauges(row.more, row.y + LineHeight + trackTop, GaugeHeight, row.kind == Kind::Space,
                   FillColor);
     }
     // Around the gauges and no further: each frame that moves one copies the whole strip.
@@ -628,8 +630,7 @@ void QBlendTreeView::layout()
     const qreal stripTop = std::floor(top - GaugeOverhang);
     m_stripRect = m_gauges.empty()
         ? QRectF()
-        : QRectF(effectiveX, stripTop, gaugeX + GaugeAreaWidth - effectiveX,
-                 std::ceil(bottom + GaugeOverhang) - stripTop);
+        : QRectF(gaugeX, stripTop, GaugeAreaWidth, std::ceil(bottom + GaugeOverhang) - stripTop);
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
     for (QImage &strip : m_strips) {
         strip = QImage((m_stripRect.size() * ratio).toSize(), QImage::Format_RGB32);

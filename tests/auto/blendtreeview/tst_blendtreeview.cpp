@@ -156,8 +156,8 @@ struct Scene
 // The bar's area: its track is 64 by 6 pixels, and a cursor 2 pixels wide moves along it.
 constexpr double BarArea = 64 * 6;
 constexpr double CursorTravel = 64 - 2;
-// The effective weight's bar, 24 by 6 pixels.
-constexpr double EffectiveArea = 24 * 6;
+// The effective weight's bar, 64 by 2 pixels under the others.
+constexpr double EffectiveArea = 64 * 2;
 
 } // namespace
 
