@@ -111,8 +111,8 @@
     snapshot() describes, each with the node's kind, its id (or its \c objectName in quotes,
     or, for a node with neither, its kind and a number in walk order, such as
     \c {BlendAnimationNode#2}), and its fields in a fixed order, numbers to four significant
-    digits and a point as \c {(x, y)}. The text is the same from one run of a program to the next, so two runs can be
-    compared line by line.
+    digits and a point as \c {(x, y)}. The text is the same from one run of a program to the
+    next, so two runs can be compared line by line.
 */
 
 namespace {
