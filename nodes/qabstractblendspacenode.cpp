@@ -3,6 +3,7 @@
 
 #include "qabstractblendspacenode.h"
 #include "qmorvanelogging_p.h"
+#include "qnodedescription_p.h"
 #include "engine/qdrivensource_p.h"
 #include "engine/qnodeclock_p.h"
 
@@ -581,6 +582,8 @@ void QAbstractBlendSpaceNode::advance(int milliseconds)
     if (milliseconds <= 0 || length <= 0 || m_speed == 0)
         return;
     const qreal phase = m_phase + milliseconds * m_speed / length;
+    qCDebug(lcTiming).noquote() << QNodeDescription::label(this) << "sync step of"
+                                << milliseconds << "ms to phase" << wrappedShare(phase);
     m_advanceLoops = int(qMin<qreal>(qAbs(std::floor(phase)), std::numeric_limits<int>::max()));
     const QPointer<QAbstractBlendSpaceNode> alive(this);
     movePhase(phase);

@@ -198,6 +198,7 @@ protected:
     void frameLayoutChanged();
 
 private:
+    friend class QBlendTreeView;
     friend class QFrameMarkers;
     // The effective weight, found by a walk up the tree from this node.
     qreal shareOfOutputs() const;

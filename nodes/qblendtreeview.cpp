@@ -30,13 +30,14 @@
     The inspector draws the tree below \l node as indented rows joined by lines, on a
     translucent panel of its own that reads on dark and light backgrounds alike. Each row names
     the node's kind and its id in the QML document (or its \c objectName), and shows what
-    matters for its kind: a bar for each weight of a BlendAnimationNode, an
-    AdditiveAnimationNode, a SelectorNode or a BlendSpaceNode; a leaf's current frame as a
-    cursor over its animation's range; the phase and the cycle length of a synchronizing blend
-    space; whether a selector is fading and how far its crossfade has come; the number of
-    properties in each node's frame data, and whether the node writes its output. A node that
-    issued a warning since its creation carries a warning mark, also when a logging rule
-    silenced the warning.
+    matters for its kind: a thin green bar under the others for the node's
+    \l {BlendTreeNode::effectiveWeight}{effective weight}; a bar for each weight of a
+    BlendAnimationNode, an AdditiveAnimationNode, a SelectorNode or a BlendSpaceNode; a leaf's
+    current frame as a cursor over its animation's range; the phase and the cycle length of a
+    synchronizing blend space; whether a selector is fading and how far its crossfade has come;
+    the number of properties in each node's frame data, and whether the node writes its output.
+    A node that issued a warning since its creation carries a warning mark, also when a logging
+    rule silenced the warning.
 
     A node reached again (one node as both inputs of a blend, or two paths to one node) is
     shown in full at its first place in a depth-first walk in input order, and as one row
@@ -110,8 +111,8 @@
     snapshot() describes, each with the node's kind, its id (or its \c objectName in quotes,
     or, for a node with neither, its kind and a number in walk order, such as
     \c {BlendAnimationNode#2}), and its fields in a fixed order, numbers to four significant
-    digits. The text is the same from one run of a program to the next, so two runs can be
-    compared line by line.
+    digits and a point as \c {(x, y)}. The text is the same from one run of a program to the
+    next, so two runs can be compared line by line.
 */
 
 namespace {
@@ -129,6 +130,10 @@ constexpr qreal GaugeAreaWidth = 64;
 constexpr qreal GaugeGap = 3;
 constexpr qreal GaugeHeight = 6;
 constexpr qreal GaugeOverhang = 2; // of a cursor, above and below its track
+// The effective weight's bar, under the line's other gauges and a cursor's overhang: the panel
+// is no wider for it.
+constexpr qreal EffectiveHeight = 2;
+constexpr qreal EffectiveTop = LineHeight - EffectiveHeight;
 constexpr int MaxLines = 200;
 
 const QColor PanelColor(20, 22, 27, 220);
@@ -142,6 +147,7 @@ const QRgb StripColor = qRgb(32, 35, 42);
 const QRgb TrackColor = qRgb(66, 70, 79);
 const QRgb FillColor = qRgb(95, 179, 240);
 const QRgb CursorColor = qRgb(255, 209, 102);
+const QRgb EffectiveColor = qRgb(120, 200, 120);
 
 QFont panelFont()
 {
@@ -196,6 +202,7 @@ struct QBlendTreeView::Row
     qreal length = 0; // a leaf's animation's duration
 
     State state;
+    QVarLengthArray<qreal, 1> effective; // the node's effective weight, for a node's first place
     QVarLengthArray<qreal, 4> values; // the gauges on the row's first line
     QVarLengthArray<qreal, 1> more; // on its second line: a phase or a crossfade's progress
     qreal y = -1; // where the row starts, -1 for a row left out beyond MaxLines
@@ -211,6 +218,7 @@ struct QBlendTreeView::Gauge
     QRectF track;
     QRect pixels; // the track in the strips' pixels
     bool cursor = false;
+    QRgb fill = FillColor;
     qreal value = qQNaN();
     // The bar's length or the cursor's place in the strip, in pixels: to be shown, shown, and
     // drawn in each of the two strips.
@@ -360,6 +368,7 @@ void QBlendTreeView::rebuild()
         const Row *before = m_live ? nullptr : shown.value(place.node);
         if (before && !place.later) {
             row.state = before->state;
+            row.effective = before->effective;
             row.values = before->values;
             row.more = before->more;
             row.length = before->length;
@@ -416,6 +425,10 @@ int QBlendTreeView::sample(Row &row)
     state.count = node->hasFrameData() ? node->propertyCount() : -1;
     state.output = node->outputEnabled();
     state.warned = node->hasWarned();
+    // Read as the frame markers read it: the public getter would have the node announce each
+    // change from then on, a cost that outlives the inspector.
+    const qreal effective = node->shareOfOutputs();
+    take(row.effective, &effective, 1);
     switch (row.kind) {
     case Kind::Leaf: {
         qreal share = 0;
@@ -580,24 +593,30 @@ void QBlendTreeView::layout()
 
     const qreal gaugeX = width - Padding - GaugeAreaWidth;
     m_gauges.clear();
-    const auto addGauges = [&](const auto &values, bool cursor, qreal lineY) {
+    const auto addGauges = [&](const auto &values, qreal top, qreal height, bool cursor,
+                               QRgb fill) {
         const qsizetype count = values.size();
         const qreal gaugeWidth = (GaugeAreaWidth - GaugeGap * (count - 1)) / count;
         for (qsizetype index = 0; index < count; ++index) {
-            const QRectF track(gaugeX + index * (gaugeWidth + GaugeGap),
-                               lineY + (LineHeight - GaugeHeight) / 2, gaugeWidth, GaugeHeight);
+            const QRectF track(gaugeX + index * (gaugeWidth + GaugeGap), top, gaugeWidth, height);
             Gauge gauge;
             gauge.track = track;
             gauge.cursor = cursor;
+            gauge.fill = fill;
             gauge.value = values.at(index);
             m_gauges.push_back(gauge);
         }
     };
+    const qreal trackTop = (LineHeight - GaugeHeight) / 2;
     for (const Row &row : m_rows) {
         if (row.y < 0)
             continue;
-        addGauges(row.values, row.kind == Kind::Leaf, row.y);
-        addGauges(row.more, row.kind == Kind::Space, row.y + LineHeight);
+        // The effective weight's bar first: a gauge drawn anew clears the rows around its
+        // track, which for the bar reach into the overhang of a cursor above it.
+        addGauges(row.effective, row.y + EffectiveTop, EffectiveHeight, false, EffectiveColor);
+        addGauges(row.values, row.y + trackTop, GaugeHeight, row.kind == Kind::Leaf, FillColor);
+        addGauges(row.more, row.y + LineHeight + trackTop, GaugeHeight, row.kind == Kind::Space,
+                  FillColor);
     }
     // Around the gauges and no further: each frame that moves one copies the whole strip.
     qreal top = 0;
@@ -606,9 +625,12 @@ void QBlendTreeView::layout()
         top = gauge.track.top() < top || bottom == 0 ? gauge.track.top() : top;
         bottom = qMax(bottom, gauge.track.bottom());
     }
+    // On whole pixels: a renderer that samples the strip's texture between two of its rows
+    // would drop or double a row of a bar.
+    const qreal stripTop = std::floor(top - GaugeOverhang);
     m_stripRect = m_gauges.empty()
         ? QRectF()
-        : QRectF(gaugeX, top - GaugeOverhang, GaugeAreaWidth, bottom - top + 2 * GaugeOverhang);
+        : QRectF(gaugeX, stripTop, GaugeAreaWidth, std::ceil(bottom + GaugeOverhang) - stripTop);
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
     for (QImage &strip : m_strips) {
         strip = QImage((m_stripRect.size() * ratio).toSize(), QImage::Format_RGB32);
@@ -645,6 +667,7 @@ bool QBlendTreeView::takeGaugeValues()
     for (const Row &row : m_rows) {
         if (row.y < 0)
             continue;
+        take(row.effective);
         take(row.values);
         take(row.more);
     }
@@ -733,7 +756,7 @@ void QBlendTreeView::paintGauge(const Gauge &gauge)
     if (gauge.cursor) {
         strip.moveCursor(area, pixels, before, gauge.target, cursorWidth());
     } else if (gauge.target > before) {
-        columns(pixels, qMax(before, 0), gauge.target, FillColor);
+        columns(pixels, qMax(before, 0), gauge.target, gauge.fill);
     } else {
         columns(pixels, gauge.target, before, TrackColor);
     }

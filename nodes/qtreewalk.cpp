@@ -12,6 +12,7 @@
 #include "qtimelineanimationnode.h"
 
 #include <QtCore/qhash.h>
+#include <QtCore/qpoint.h>
 #include <QtCore/qset.h>
 #include <QtQml/qqmllist.h>
 
@@ -230,9 +231,9 @@ QVariantMap snapshot(QBlendTreeNode *root)
 
 namespace {
 
-QString number(const QVariant &value)
+QString number(double value)
 {
-    return QString::number(value.toDouble(), 'g', 4);
+    return QString::number(value, 'g', 4);
 }
 
 QString formatted(const QVariant &value)
@@ -242,12 +243,17 @@ QString formatted(const QVariant &value)
     if (value.typeId() == QMetaType::QVariantList) {
         QStringList entries;
         for (const QVariant &entry : value.toList())
-            entries.append(number(entry));
+            entries.append(number(entry.toDouble()));
         return QLatin1Char('[') + entries.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    if (value.typeId() == QMetaType::QPointF) {
+        const QPointF point = value.toPointF();
+        return QLatin1Char('(') + number(point.x()) + QStringLiteral(", ") + number(point.y())
+            + QLatin1Char(')');
     }
     if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
         return value.toString();
-    return number(value);
+    return number(value.toDouble());
 }
 
 // The id, else the objectName, else the kind numbered in walk order: never an address.

@@ -1,6 +1,7 @@
 // Copyright (C) 2026 The Morvane Authors
 // SPDX-License-Identifier: BSD-3-Clause
 
+#include <qblendanimationnode.h>
 #include <qblendtreeview.h>
 #include <qblendtreenode.h>
 
@@ -11,6 +12,7 @@
 #include <QtTest/qsignalspy.h>
 #include <QtTest/qtest.h>
 
+#include <algorithm>
 #include <memory>
 
 class tst_BlendTreeView : public QObject
@@ -28,13 +30,16 @@ private Q_SLOTS:
     void warningsByCategory();
     void debugOutputByCategory_data();
     void debugOutputByCategory();
+    void unregisteredSubclassShowsItsRegisteredBase();
 };
 
 namespace {
 
-// The inspector's colours for a weight's bar, a leaf's cursor and the warning mark.
+// The inspector's colours for a weight's bar, a leaf's cursor, an effective weight's bar and
+// the warning mark.
 const QRgb Fill = qRgb(95, 179, 240);
 const QRgb Cursor = qRgb(255, 209, 102);
+const QRgb Effective = qRgb(120, 200, 120);
 const QRgb Warning = qRgb(255, 150, 60);
 
 struct Message
@@ -86,6 +91,19 @@ Pixels pixelsOf(const QImage &image, QRgb colour)
     return pixels;
 }
 
+// Subclasses that no module registers, with a meta object of their own or not.
+class Mix : public QBlendAnimationNode
+{
+    Q_OBJECT
+};
+class SoftMix : public Mix
+{
+    Q_OBJECT
+};
+class PlainNode : public QBlendTreeNode
+{
+};
+
 // Tells who listens to the window's frames.
 class View : public QQuickView
 {
@@ -112,6 +130,13 @@ struct Scene
     {
         return root->property(name).value<QBlendTreeNode *>();
     }
+    // The inspector's row of that index in the picture, for a tree without second lines.
+    static QImage row(const QImage &image, const QBlendTreeView *inspector, int index)
+    {
+        const QPoint origin = inspector->mapToScene(QPointF()).toPoint();
+        return image.copy(QRect(origin.x(), origin.y() + 6 + index * 15,
+                                int(inspector->width()), 15));
+    }
     // A frame as the window's render loop makes it, in which the inspector reads the tree, then
     // its picture.
     QImage frame()
@@ -131,6 +156,8 @@ struct Scene
 // The bar's area: its track is 64 by 6 pixels, and a cursor 2 pixels wide moves along it.
 constexpr double BarArea = 64 * 6;
 constexpr double CursorTravel = 64 - 2;
+// The effective weight's bar, 64 by 2 pixels under the others.
+constexpr double EffectiveArea = 64 * 2;
 
 } // namespace
 
@@ -146,8 +173,9 @@ void tst_BlendTreeView::cleanup()
     QLoggingCategory::setFilterRules(QString());
 }
 
-// From one frame to the next the weight's bar grows by the weight's change, and the leaf's
-// cursor moves across its track by the frame's change over the animation's range.
+// From one frame to the next the weight's bar grows by the weight's change, the leaf's cursor
+// moves across its track by the frame's change over the animation's range, and the leaves'
+// effective weights trade places while the output's stays whole.
 void tst_BlendTreeView::barsFollowTheTree()
 {
     Scene scene;
@@ -164,6 +192,16 @@ void tst_BlendTreeView::barsFollowTheTree()
     QVERIFY(cursorBefore.count > 0);
     QCOMPARE(cursorAfter.count, cursorBefore.count);
     QVERIFY(qAbs(cursorAfter.meanX - cursorBefore.meanX - 0.8 * CursorTravel) <= 2);
+
+    const auto effective = [&](const QImage &image, int index) {
+        return pixelsOf(Scene::row(image, scene.inspector, index), Effective).count;
+    };
+    QVERIFY(qAbs(effective(before, 0) - EffectiveArea) <= 8);
+    QVERIFY(qAbs(effective(before, 1) - 0.8 * EffectiveArea) <= 8);
+    QVERIFY(qAbs(effective(before, 2) - 0.2 * EffectiveArea) <= 8);
+    QVERIFY(qAbs(effective(after, 0) - EffectiveArea) <= 8);
+    QVERIFY(qAbs(effective(after, 1) - 0.2 * EffectiveArea) <= 8);
+    QVERIFY(qAbs(effective(after, 2) - 0.8 * EffectiveArea) <= 8);
 }
 
 // Frozen, the values stay, while a new input's rows come with the values it had then.
@@ -267,20 +305,26 @@ void tst_BlendTreeView::debugOutputByCategory_data()
     QTest::addColumn<QString>("rules");
     QTest::addColumn<int>("outputLines");
     QTest::addColumn<int>("treeLines");
-    QTest::newRow("off by default") << QString() << 0 << 0;
+    QTest::addColumn<bool>("timing");
+    QTest::newRow("off by default") << QString() << 0 << 0 << false;
     QTest::newRow("morvane.output.debug=true")
-        << QStringLiteral("morvane.output.debug=true") << 1 << 0;
-    QTest::newRow("morvane.tree.debug=true") << QStringLiteral("morvane.tree.debug=true") << 0 << 2;
-    QTest::newRow("morvane.*.debug=true") << QStringLiteral("morvane.*.debug=true") << 1 << 2;
+        << QStringLiteral("morvane.output.debug=true") << 1 << 0 << false;
+    QTest::newRow("morvane.tree.debug=true")
+        << QStringLiteral("morvane.tree.debug=true") << 0 << 2 << false;
+    QTest::newRow("morvane.timing.debug=true")
+        << QStringLiteral("morvane.timing.debug=true") << 0 << 0 << true;
+    QTest::newRow("morvane.*.debug=true")
+        << QStringLiteral("morvane.*.debug=true") << 1 << 2 << true;
 }
 
-// One line per property per write (the leaf without an animation holds none), and one per
-// input taken or let go.
+// One line per property per write (the leaf without an animation holds none), one per input
+// taken or let go, and one per step of a crossfade and of a synchronized cycle.
 void tst_BlendTreeView::debugOutputByCategory()
 {
     QFETCH(QString, rules);
     QFETCH(int, outputLines);
     QFETCH(int, treeLines);
+    QFETCH(bool, timing);
     Scene scene;
     QVERIFY(scene.inspector);
     QLoggingCategory::setFilterRules(rules);
@@ -298,6 +342,37 @@ void tst_BlendTreeView::debugOutputByCategory()
     messages.clear();
     scene.node("blend")->setProperty("source2", QVariant::fromValue(scene.node("inner")));
     QCOMPARE(messagesOf(QStringLiteral("morvane.tree")).size(), treeLines);
+
+    QBlendTreeNode *const chooser = scene.node("chooser");
+    scene.node("pace")->setProperty("running", true);
+    chooser->setProperty("currentIndex", 1);
+    QVERIFY(chooser->property("fading").toBool());
+    QTRY_VERIFY(!chooser->property("fading").toBool());
+    const QList<Message> steps = messagesOf(QStringLiteral("morvane.timing"));
+    const auto logged = [&](const QString &step) {
+        return std::any_of(steps.cbegin(), steps.cend(), [&](const Message &message) {
+            return message.type == QtDebugMsg && message.text.contains(step);
+        });
+    };
+    QCOMPARE(logged(QStringLiteral("SelectorNode chooser crossfade step of ")), timing);
+    QCOMPARE(logged(QStringLiteral("BlendSpaceNode pace sync step of ")), timing);
+}
+
+// A C++ subclass is shown as the nearest class that a module registers, in the text too.
+void tst_BlendTreeView::unregisteredSubclassShowsItsRegisteredBase()
+{
+    const auto kind = [](QBlendTreeNode &node) {
+        return QBlendTreeView::snapshot(&node).value(QStringLiteral("kind")).toString();
+    };
+    Mix mix;
+    SoftMix softMix;
+    PlainNode plain;
+    QCOMPARE(kind(mix), QStringLiteral("BlendAnimationNode"));
+    QCOMPARE(kind(softMix), QStringLiteral("BlendAnimationNode"));
+    QCOMPARE(kind(plain), QStringLiteral("BlendTreeNode"));
+    mix.setSource1(&softMix);
+    QCOMPARE(QBlendTreeView::text(&mix).section(QLatin1Char('\n'), 1, 1).trimmed(),
+             QStringLiteral("BlendAnimationNode#2 outputEnabled=false sampled=false weight=0.5"));
 }
 
 QTEST_MAIN(tst_BlendTreeView)

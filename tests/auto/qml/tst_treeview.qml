@@ -274,6 +274,7 @@ TestCase {
         id: shotComponent
         Item {
             property alias shot: shot
+            property alias plane: plane
             Item { id: body; property real a }
             Timeline {
                 id: plain
@@ -317,5 +318,10 @@ TestCase {
         compare(plane.inputs[1].effectiveWeight, 0.25)
         compare(tree.inputs[1].id, "wave")
         compare(tree.inputs[1].effectiveWeight, 0)
+
+        // A point in the text as the numbers around it are.
+        scene.plane.value = Qt.point(1 / 3, -2)
+        compare(inspector.text(scene.shot).split("\n")[1],
+                "  BlendSpace2DNode plane outputEnabled=false sampled=true propertyCount=1 value=(0.3333, -2) weights=[0.6667, 0.3333] phase=0 synchronizing=false")
     }
 }

@@ -14,6 +14,8 @@ Rectangle {
     property alias walkLeaf: walkLeaf
     property alias spare: spare
     property alias inner: inner
+    property alias pace: pace
+    property alias chooser: chooser
     property alias inspector: inspector
 
     Item {
@@ -45,11 +47,16 @@ Rectangle {
         }
     }
     TimelineAnimation { id: walkCycle; from: 0; to: 100; duration: 1000 }
+    TimelineAnimation { id: stepCycle; from: 0; to: 100; duration: 500 }
 
     TimelineAnimationNode { id: walkLeaf; timeline: walk; animation: walkCycle; currentFrame: 10 }
     TimelineAnimationNode { id: runLeaf; timeline: run }
     TimelineAnimationNode { id: spare; timeline: run }
     BlendAnimationNode { id: inner; source1: spare; source2: runLeaf }
+    // Outside the tree shown, for the steps of a synchronized cycle and of a crossfade.
+    TimelineAnimationNode { id: stepLeaf; timeline: walk; animation: stepCycle }
+    BlendSpaceNode { id: pace; sources: [stepLeaf]; positions: [0]; synchronizing: true }
+    SelectorNode { id: chooser; sources: [spare, runLeaf]; crossfadeDuration: 100 }
     BlendAnimationNode {
         id: blend
         source1: walkLeaf
