@@ -24,7 +24,8 @@ public:
         if (!m_view.rootObject())
             return;
         m_view.rootObject()->setProperty("inspecting", inspected);
-        m_view.resize(720, 360);
+        // Wide enough for the inspector to stand beside the figure, as in the README's picture.
+        m_view.resize(800, 360);
         QObject::connect(&m_view, &QQuickWindow::frameSwapped, [this] { ++m_frames; });
         m_view.show();
         while (!m_view.isExposed())

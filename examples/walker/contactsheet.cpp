@@ -66,7 +66,7 @@ bool render(QQuickView &view, const QString &fileName)
 bool renderInspector(QQuickView &view, const QString &fileName)
 {
     QQuickItem *root = view.rootObject();
-    view.resize(720, 360);
+    view.resize(800, 360);
     root->setProperty("speed", 1.3);
     root->setProperty("waving", true);
     root->setProperty("breathing", true);
