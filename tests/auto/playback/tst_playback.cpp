@@ -94,6 +94,8 @@ void tst_Playback::speed_data()
         << -1.0 << 1 << QList<int> { 1, 1 } << QList<qreal> { 0, 0 } << false << 1;
     QTest::newRow("held at 0") << 0.0 << 1 << QList<int> { 1, 20 } << QList<qreal> { 0, 0 }
                                << true << 0;
+    QTest::newRow("held at 0, looping")
+        << 0.0 << infinite << QList<int> { 1, 20 } << QList<qreal> { 0, 0 } << true << 0;
 }
 
 void tst_Playback::speed()
