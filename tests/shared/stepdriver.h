@@ -7,6 +7,7 @@
 #include <QtCore/qabstractanimation.h>
 #include <QtCore/qcoreapplication.h>
 #include <QtCore/qpauseanimation.h>
+#include <QtCore/private/qabstractanimation_p.h>
 
 #include <limits>
 
@@ -30,6 +31,15 @@ public:
         m_keepAlive.setDuration(std::numeric_limits<int>::max());
         m_keepAlive.start();
         step();
+    }
+
+    // Drives every animation of the process from here on, in fixed steps and with consistent
+    // timing, its timer kept started.
+    void takeOver()
+    {
+        install();
+        QUnifiedTimer::instance()->setConsistentTiming(true);
+        keepStarted();
     }
 
 private:

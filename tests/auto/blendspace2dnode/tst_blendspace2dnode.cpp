@@ -12,7 +12,6 @@
 #include <QtCore/qabstractanimation.h>
 #include <QtCore/qpointer.h>
 #include <QtCore/qregularexpression.h>
-#include <QtCore/private/qabstractanimation_p.h>
 #include <QtQml/qqmlcomponent.h>
 #include <QtQml/qqmlengine.h>
 #include <QtQml/qqmlexpression.h>
@@ -112,9 +111,7 @@ static const Points diamond { { 0, 0 }, { 1, 0 }, { 0, 1 }, { -1, 0 }, { 0, -1 }
 
 void tst_BlendSpace2DNode::initTestCase()
 {
-    m_driver.install();
-    QUnifiedTimer::instance()->setConsistentTiming(true);
-    m_driver.keepStarted();
+    m_driver.takeOver();
 }
 
 void tst_BlendSpace2DNode::init()

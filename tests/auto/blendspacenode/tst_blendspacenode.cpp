@@ -11,7 +11,6 @@
 #include <QtCore/qabstractanimation.h>
 #include <QtCore/qpointer.h>
 #include <QtCore/qregularexpression.h>
-#include <QtCore/private/qabstractanimation_p.h>
 #include <QtQml/qjsvalue.h>
 #include <QtQml/qqmlcomponent.h>
 #include <QtQml/qqmlengine.h>
@@ -118,9 +117,7 @@ private:
 
 void tst_BlendSpaceNode::initTestCase()
 {
-    m_driver.install();
-    QUnifiedTimer::instance()->setConsistentTiming(true);
-    m_driver.keepStarted();
+    m_driver.takeOver();
 }
 
 void tst_BlendSpaceNode::init()

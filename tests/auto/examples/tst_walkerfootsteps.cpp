@@ -3,7 +3,6 @@
 
 #include "stepdriver.h"
 
-#include <QtCore/private/qabstractanimation_p.h>
 #include <QtQml/qqmlcomponent.h>
 #include <QtQml/qqmlengine.h>
 #include <QtTest/qtest.h>
@@ -28,9 +27,7 @@ private:
 
 void tst_WalkerFootsteps::initTestCase()
 {
-    m_driver.install();
-    QUnifiedTimer::instance()->setConsistentTiming(true);
-    m_driver.keepStarted();
+    m_driver.takeOver();
 }
 
 void tst_WalkerFootsteps::oncePerStep_data()

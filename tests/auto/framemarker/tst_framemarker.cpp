@@ -8,7 +8,6 @@
 #include <qframemarker.h>
 #include <qtimelineanimationnode.h>
 
-#include <QtCore/private/qabstractanimation_p.h>
 #include <QtCore/qpointer.h>
 #include <QtQml/qqmlcomponent.h>
 #include <QtQml/qqmlengine.h>
@@ -95,9 +94,7 @@ private:
 
 void tst_FrameMarker::initTestCase()
 {
-    m_driver.install();
-    QUnifiedTimer::instance()->setConsistentTiming(true);
-    m_driver.keepStarted();
+    m_driver.takeOver();
 }
 
 void tst_FrameMarker::init()

@@ -14,7 +14,6 @@
 #include <QtCore/qfile.h>
 #include <QtCore/qpointer.h>
 #include <QtCore/qregularexpression.h>
-#include <QtCore/private/qabstractanimation_p.h>
 #include <QtGui/qcolor.h>
 #include <QtGui/qquaternion.h>
 #include <QtGui/qvector3d.h>
@@ -495,9 +494,7 @@ void tst_GoldenTrace::initTestCase()
     qmlRegisterSingletonType<TraceHelper>(
         "GoldenTrace", 1, 0, "Trace",
         [](QQmlEngine *, QJSEngine *) -> QObject * { return new TraceHelper; });
-    m_driver.install();
-    QUnifiedTimer::instance()->setConsistentTiming(true);
-    m_driver.keepStarted();
+    m_driver.takeOver();
     previousHandler = qInstallMessageHandler(traceMessage);
 }
 

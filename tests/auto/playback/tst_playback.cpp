@@ -5,7 +5,6 @@
 
 #include <qtimelineanimationnode.h>
 
-#include <QtCore/private/qabstractanimation_p.h>
 #include <QtCore/qregularexpression.h>
 #include <QtQml/qqmlcomponent.h>
 #include <QtQml/qqmlengine.h>
@@ -51,9 +50,7 @@ private:
 
 void tst_Playback::initTestCase()
 {
-    m_driver.install();
-    QUnifiedTimer::instance()->setConsistentTiming(true);
-    m_driver.keepStarted();
+    m_driver.takeOver();
 }
 
 void tst_Playback::init()
