@@ -18,8 +18,11 @@
 #include <QtGui/qpainter.h>
 #include <QtQuick/qquickwindow.h>
 #include <QtQuick/qsgimagenode.h>
+#include <QtQuick/qsgrendernode.h>
+#include <QtQuick/qsgrendererinterface.h>
 
 #include <cmath>
+#include <limits>
 
 /*!
     \qmltype BlendTreeInspector
@@ -135,6 +138,8 @@ constexpr qreal GaugeOverhang = 2; // of a cursor, above and below its track
 constexpr qreal EffectiveHeight = 2;
 constexpr qreal EffectiveTop = LineHeight - EffectiveHeight;
 constexpr int MaxLines = 200;
+// How many frames that move a gauge keep a gauge that moved in the band of moving rows.
+constexpr qint64 BandMemory = 120;
 
 const QColor PanelColor(20, 22, 27, 220);
 const QColor TitleColor(236, 238, 242);
@@ -217,6 +222,7 @@ struct QBlendTreeView::Gauge
 {
     QRectF track;
     QRect pixels; // the track in the strips' pixels
+    QRect area; // the pixels it draws: with a cursor's overhang above and below its track
     bool cursor = false;
     QRgb fill = FillColor;
     qreal value = qQNaN();
@@ -225,6 +231,7 @@ struct QBlendTreeView::Gauge
     int target = -1;
     int shown = -1;
     int drawn[2] = { -1, -1 };
+    qint64 movedAt = -BandMemory; // the count of frames that moved a gauge, when this one moved
 };
 
 QBlendTreeView::QBlendTreeView(QQuickItem *parent) : QQuickItem(parent)
@@ -632,35 +639,50 @@ void QBlendTreeView::layout()
         ? QRectF()
         : QRectF(gaugeX, stripTop, GaugeAreaWidth, std::ceil(bottom + GaugeOverhang) - stripTop);
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
-    for (QImage &strip : m_strips) {
-        strip = QImage((m_stripRect.size() * ratio).toSize(), QImage::Format_RGB32);
-        strip.setDevicePixelRatio(ratio);
-        strip.fill(StripColor);
-    }
+    m_stripRatio = ratio;
+    ++m_stripLayout;
+    m_band = QRectF();
     for (Gauge &gauge : m_gauges) {
         const QRect track
             = QRectF(gauge.track.topLeft() - m_stripRect.topLeft(), gauge.track.size()).toRect();
         gauge.pixels = QRect(track.topLeft() * ratio, track.size() * ratio);
+        const int overhang = qRound(GaugeOverhang * ratio);
+        gauge.area = gauge.pixels.adjusted(0, -overhang, 0, overhang)
+                         .intersected(QRect(QPoint(), (m_stripRect.size() * ratio).toSize()));
         gauge.target = pixelOf(gauge);
     }
+    m_wholeStrip = true;
     takeGaugeValues();
 }
 
-// Draws the gauges that moved by a pixel into the strip not shown, which holds no texture's
-// copy of its pixels, and tells whether any moved.
+// Takes the gauges' new values, and tells whether any gauge moved by a pixel. The band covers
+// the rows of the gauges that moved in the last frames that moved any.
 bool QBlendTreeView::takeGaugeValues()
 {
     std::size_t index = 0;
     bool moved = false;
+    int top = std::numeric_limits<int>::max();
+    int bottom = -1;
+    const qint64 frame = m_moves + 1; // if this one moves a gauge
     const auto take = [&](const auto &values) {
         for (const qreal value : values) {
-            if (index < m_gauges.size()) {
-                Gauge &gauge = m_gauges[index++];
-                if (gauge.value != value) {
-                    gauge.value = value;
-                    gauge.target = pixelOf(gauge);
-                }
-                moved = moved || gauge.target != gauge.shown;
+            if (index == m_gauges.size())
+                return;
+            Gauge &gauge = m_gauges[index++];
+            if (gauge.value != value) {
+                gauge.value = value;
+                gauge.target = pixelOf(gauge);
+            }
+            if (gauge.target != gauge.shown) {
+                moved = true;
+                // A gauge drawn for the first time does not move.
+                if (gauge.shown >= 0)
+                    gauge.movedAt = frame;
+                gauge.shown = gauge.target;
+            }
+            if (frame - gauge.movedAt < BandMemory) {
+                top = qMin(top, gauge.area.top());
+                bottom = qMax(bottom, gauge.area.bottom());
             }
         }
     };
@@ -671,23 +693,25 @@ bool QBlendTreeView::takeGaugeValues()
         take(row.values);
         take(row.more);
     }
-    if (!moved || m_strips[m_back].isNull())
+    if (!moved)
         return false;
-    for (Gauge &gauge : m_gauges) {
-        if (gauge.drawn[m_back] != gauge.target) {
-            paintGauge(gauge);
-            gauge.drawn[m_back] = gauge.target;
-        }
-        gauge.shown = gauge.target;
+    m_moves = frame;
+    const qreal bandTop = std::floor(top / m_stripRatio);
+    const QRectF band = bottom < 0
+        ? QRectF()
+        : QRectF(m_stripRect.left(), m_stripRect.top() + bandTop, m_stripRect.width(),
+                 std::ceil((bottom + 1) / m_stripRatio) - bandTop)
+              .intersected(m_stripRect);
+    if (band != m_band) {
+        m_band = band;
+        m_wholeStrip = true;
     }
     m_stripChanged = true;
     return true;
 }
 
-namespace {
-
 // The image's pixels, taken once: each access through QImage checks whether to detach.
-struct Pixels
+struct QBlendTreeView::Pixels
 {
     explicit Pixels(QImage &image)
         : bits(image.bits()), stride(image.bytesPerLine()), bounds(image.rect())
@@ -703,12 +727,12 @@ struct Pixels
         }
     }
 
-    // One pass over the rows: the cursor's old place takes the track's colour back, or the
-    // strip's above and below the track, and its new place the cursor's.
+    // One pass over the rows of area, which lies in the image: the cursor's old place takes the
+    // track's colour back, or the strip's above and below the track, and its new place the
+    // cursor's.
     void moveCursor(const QRect &area, const QRect &track, int from, int to, int width) const
     {
-        const QRect rows = area.intersected(bounds);
-        for (int y = rows.top(); y <= rows.bottom(); ++y) {
+        for (int y = area.top(); y <= area.bottom(); ++y) {
             QRgb *line = reinterpret_cast<QRgb *>(bits + y * stride) + area.left();
             if (from >= 0) {
                 const bool onTrack = y >= track.top() && y <= track.bottom();
@@ -723,6 +747,66 @@ struct Pixels
     QRect bounds;
 };
 
+namespace {
+
+// The software renderer draws a node whose content changed over the whole of its rectangle.
+// Drawn with the renderer's own painter straight from the strip, a frame that moves a gauge
+// makes no texture, and the strip holds the gauges' pixels once, not in two copies. The node
+// owns the pixels, or shows those of another such node: a render may run after the item is
+// gone.
+class PaintedStrip : public QSGRenderNode
+{
+public:
+    PaintedStrip(QQuickWindow *window, const PaintedStrip *source)
+        : m_window(window), m_source(source ? source : this)
+    {
+    }
+
+    // Shows the part area of a strip that lies at strip, and marks the node changed when the
+    // part moves or its pixels changed.
+    void show(const QRectF &area, const QRectF &strip, qreal ratio, bool changed)
+    {
+        DirtyState dirty = changed ? DirtyMaterial : DirtyState();
+        if (area != m_area) {
+            m_area = area;
+            m_pixelArea = QRectF((area.topLeft() - strip.topLeft()) * ratio, area.size() * ratio);
+            dirty |= DirtyGeometry | DirtyMaterial;
+        }
+        if (dirty)
+            markDirty(dirty);
+    }
+
+    void render(const RenderState *state) override
+    {
+        auto *painter = static_cast<QPainter *>(m_window->rendererInterface()->getResource(
+            m_window, QSGRendererInterface::PainterResource));
+        if (!painter || m_area.isEmpty())
+            return;
+        const QRegion *clip = state->clipRegion();
+        if (clip && !clip->isEmpty())
+            painter->setClipRegion(*clip, Qt::ReplaceClip);
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        painter->drawImage(m_area, m_source->pixels, m_pixelArea);
+    }
+    StateFlags changedStates() const override { return {}; }
+    RenderingFlags flags() const override
+    {
+        return inheritedOpacity() < 1 ? BoundedRectRendering
+                                      : BoundedRectRendering | OpaqueRendering;
+    }
+    QRectF rect() const override { return m_area; }
+
+    QImage pixels;
+    int layout = -1;
+
+private:
+    QQuickWindow *m_window;
+    const PaintedStrip *m_source;
+    QRectF m_area;
+    QRectF m_pixelArea;
+};
+
 } // namespace
 
 int QBlendTreeView::pixelOf(const Gauge &gauge) const
@@ -734,32 +818,49 @@ int QBlendTreeView::pixelOf(const Gauge &gauge) const
 
 int QBlendTreeView::cursorWidth() const
 {
-    return qRound(2 * m_strips[0].devicePixelRatio());
+    return qRound(2 * m_stripRatio);
 }
 
-// In the pixels of the strip not shown, written directly and only where the gauge changes
-// from what that strip holds: a frame that moves a gauge costs a few columns of pixels.
-void QBlendTreeView::paintGauge(const Gauge &gauge)
+// Brings the strip up to the gauges' targets: a strip of an earlier layout is drawn anew, and
+// otherwise only the gauges that it shows elsewhere.
+void QBlendTreeView::paintGauges(QImage &image, int *layout, int slot)
+{
+    if (*layout != m_stripLayout) {
+        *layout = m_stripLayout;
+        image = QImage((m_stripRect.size() * m_stripRatio).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(m_stripRatio);
+        image.fill(StripColor);
+        for (Gauge &gauge : m_gauges)
+            gauge.drawn[slot] = -1;
+    }
+    const Pixels strip(image);
+    const int cursor = cursorWidth();
+    for (Gauge &gauge : m_gauges) {
+        if (gauge.drawn[slot] != gauge.target) {
+            paintGauge(strip, gauge, gauge.drawn[slot], cursor);
+            gauge.drawn[slot] = gauge.target;
+        }
+    }
+}
+
+// Written directly and only where the gauge changes from what the strip holds (before): a
+// frame that moves a gauge costs a few columns of pixels.
+void QBlendTreeView::paintGauge(const Pixels &strip, const Gauge &gauge, int before, int cursor)
 {
     const QRect &pixels = gauge.pixels;
-    const int overhang = qRound(GaugeOverhang * m_strips[m_back].devicePixelRatio());
-    const QRect area = pixels.adjusted(0, -overhang, 0, overhang);
-    const Pixels strip(m_strips[m_back]);
-    const int before = gauge.drawn[m_back];
-    const auto columns = [&](const QRect &rows, int from, int to, QRgb colour) {
-        strip.fill(QRect(rows.left() + from, rows.top(), to - from, rows.height()), colour);
+    const auto columns = [&](int from, int to, QRgb colour) {
+        strip.fill(QRect(pixels.left() + from, pixels.top(), to - from, pixels.height()), colour);
     };
     if (before < 0) {
-        strip.fill(area, StripColor);
+        strip.fill(gauge.area, StripColor);
         strip.fill(pixels, TrackColor);
     }
-    if (gauge.cursor) {
-        strip.moveCursor(area, pixels, before, gauge.target, cursorWidth());
-    } else if (gauge.target > before) {
-        columns(pixels, qMax(before, 0), gauge.target, gauge.fill);
-    } else {
-        columns(pixels, gauge.target, before, TrackColor);
-    }
+    if (gauge.cursor)
+        strip.moveCursor(gauge.area, pixels, before, gauge.target, cursor);
+    else if (gauge.target > before)
+        columns(qMax(before, 0), gauge.target, gauge.fill);
+    else
+        columns(gauge.target, before, TrackColor);
 }
 
 void QBlendTreeView::paintPanel()
@@ -829,39 +930,83 @@ void QBlendTreeView::paintWarningMark(QPainter &painter, QPointF centre)
     painter.drawPoint(centre + QPointF(0, 2.6));
 }
 
-// The panel and the strip of gauges over it, each an image.
+// The panel and the strip of gauges over it, with the band of moving rows over the strip.
 QSGNode *QBlendTreeView::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
     if (m_panel.isNull()) {
         delete oldNode;
         return nullptr;
     }
+    const bool painted = window()->rendererInterface()->graphicsApi()
+        == QSGRendererInterface::Software;
     QSGNode *root = oldNode;
     if (!root) {
         root = new QSGNode;
-        for (int image = 0; image < 2; ++image) {
-            QSGImageNode *node = window()->createImageNode();
-            node->setOwnsTexture(true);
-            root->appendChildNode(node);
+        QSGImageNode *panel = window()->createImageNode();
+        panel->setOwnsTexture(true);
+        root->appendChildNode(panel);
+        if (painted) {
+            auto *strip = new PaintedStrip(window(), nullptr);
+            root->appendChildNode(strip);
+            root->appendChildNode(new PaintedStrip(window(), strip));
+        } else {
+            for (int image = 0; image < 2; ++image) {
+                QSGImageNode *node = window()->createImageNode();
+                node->setOwnsTexture(true);
+                root->appendChildNode(node);
+            }
         }
         m_panelChanged = true;
         m_stripChanged = true;
+        m_wholeStrip = true;
+        m_stripsLayout[0] = m_stripsLayout[1] = -1;
     }
     auto *panel = static_cast<QSGImageNode *>(root->firstChild());
-    auto *strip = static_cast<QSGImageNode *>(root->lastChild());
     if (m_panelChanged) {
         panel->setTexture(window()->createTextureFromImage(m_panel));
         panel->setRect(QRectF(QPointF(), m_panel.deviceIndependentSize()));
         m_panelChanged = false;
     }
-    // The texture shares the strip's pixels until the next one replaces it: the next frame
-    // draws into the other strip.
-    if (m_stripChanged && !m_strips[m_back].isNull()) {
-        strip->setTexture(window()->createTextureFromImage(m_strips[m_back]));
+    if (m_stripRect.isEmpty())
+        m_stripChanged = false;
+    if (painted)
+        updatePaintedStrip(panel->nextSibling(), root->lastChild());
+    else
+        updateStripTextures(panel->nextSibling(), root->lastChild());
+    m_stripChanged = false;
+    m_wholeStrip = false;
+    return root;
+}
+
+// The texture shares the strip's pixels until the next one replaces it: the next frame draws
+// into the other strip.
+void QBlendTreeView::updateStripTextures(QSGNode *stripNode, QSGNode *bandNode)
+{
+    auto *strip = static_cast<QSGImageNode *>(stripNode);
+    auto *band = static_cast<QSGImageNode *>(bandNode);
+    if (m_stripChanged) {
+        QImage &image = m_strips[m_back];
+        paintGauges(image, &m_stripsLayout[m_back], m_back);
+        band->setTexture(window()->createTextureFromImage(image));
+        if (m_wholeStrip)
+            strip->setTexture(window()->createTextureFromImage(image));
         m_back = 1 - m_back;
     }
     if (strip->rect() != m_stripRect)
         strip->setRect(m_stripRect);
-    m_stripChanged = false;
-    return root;
+    if (band->rect() != m_band) {
+        band->setRect(m_band);
+        const QPointF offset = m_band.topLeft() - m_stripRect.topLeft();
+        band->setSourceRect(QRectF(offset * m_stripRatio, m_band.size() * m_stripRatio));
+    }
+}
+
+void QBlendTreeView::updatePaintedStrip(QSGNode *stripNode, QSGNode *bandNode)
+{
+    auto *strip = static_cast<PaintedStrip *>(stripNode);
+    auto *band = static_cast<PaintedStrip *>(bandNode);
+    if (m_stripChanged)
+        paintGauges(strip->pixels, &strip->layout, 0);
+    strip->show(m_stripRect, m_stripRect, m_stripRatio, m_stripChanged && m_wholeStrip);
+    band->show(m_band, m_stripRect, m_stripRatio, m_stripChanged);
 }

@@ -50,6 +50,7 @@ private Q_SLOTS:
 private:
     struct Row;
     struct Gauge;
+    struct Pixels;
 
     void updateTicking();
     void rebuild();
@@ -64,7 +65,10 @@ private:
     bool takeGaugeValues();
     int pixelOf(const Gauge &gauge) const;
     int cursorWidth() const;
-    void paintGauge(const Gauge &gauge);
+    void paintGauges(QImage &image, int *layout, int slot);
+    static void paintGauge(const Pixels &strip, const Gauge &gauge, int before, int cursor);
+    void updateStripTextures(QSGNode *strip, QSGNode *band);
+    void updatePaintedStrip(QSGNode *strip, QSGNode *band);
     void paintPanel();
     void paintConnectors(QPainter &painter, const Row &row) const;
     static void paintWarningMark(QPainter &painter, QPointF centre);
@@ -79,13 +83,24 @@ private:
     QMetaObject::Connection m_ticking;
     // What the scene graph shows: the panel with its text as one picture, redrawn when the
     // text changes, and over it the gauges in a strip of their own, redrawn where they move.
+    // The strip's pixels are drawn while the scene graph synchronizes, never while it renders.
     QImage m_panel;
     bool m_panelChanged = false;
     std::vector<Gauge> m_gauges;
-    QImage m_strips[2];
-    int m_back = 0; // the strip that the next frame draws into
     QRectF m_stripRect;
+    qreal m_stripRatio = 1;
+    int m_stripLayout = 0; // counts the layouts: a strip of an earlier one is drawn anew
     bool m_stripChanged = false;
+    // For a renderer that draws textures: two strips, so that the one drawn into is never the
+    // one whose pixels a texture holds.
+    QImage m_strips[2];
+    int m_stripsLayout[2] = { -1, -1 };
+    int m_back = 0; // the strip that the next frame draws into
+    // The rows of the strip whose gauges moved lately, shown over the strip by a node of their
+    // own: the strip itself is handed over again only when the band changes.
+    QRectF m_band;
+    bool m_wholeStrip = false;
+    qint64 m_moves = 0; // the frames that moved a gauge
     int m_hiddenRows = 0; // rows beyond the most lines that the panel shows
 };
 

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void barsFollowTheTree();
+    void gaugesStayCurrentInAndOutOfTheMovingBand();
     void frozenFollowsTheShape();
     void destroyedNodeLeavesByTheNextFrame();
     void readsThePerFrameValuesOnlyWhenSeenAndLive();
@@ -141,11 +142,15 @@ struct Scene
     // its picture.
     QImage frame()
     {
-        QSignalSpy swapped(&view, &QQuickWindow::frameSwapped);
-        view.update();
-        if (!swapped.wait(5000))
+        if (!step())
             return QImage();
         return view.grabWindow().convertToFormat(QImage::Format_RGB32);
+    }
+    bool step()
+    {
+        QSignalSpy swapped(&view, &QQuickWindow::frameSwapped);
+        view.update();
+        return swapped.wait(5000);
     }
 
     View view;
@@ -202,6 +207,46 @@ void tst_BlendTreeView::barsFollowTheTree()
     QVERIFY(qAbs(effective(after, 0) - EffectiveArea) <= 8);
     QVERIFY(qAbs(effective(after, 1) - 0.2 * EffectiveArea) <= 8);
     QVERIFY(qAbs(effective(after, 2) - 0.8 * EffectiveArea) <= 8);
+}
+
+// Only the rows whose gauges moved lately are handed to the renderer each frame: a gauge that
+// starts to move outside them, or that left them when it rested, still shows its value.
+void tst_BlendTreeView::gaugesStayCurrentInAndOutOfTheMovingBand()
+{
+    Scene scene;
+    QVERIFY(scene.inspector);
+    QObject *leaf = scene.node("walkLeaf");
+    const auto cursorAt = [&](const QImage &image, qreal frame) {
+        const qreal track = scene.inspector->width() - 6 - 64; // left of the gauges
+        const qreal x = scene.inspector->mapToScene(QPointF(track, 0)).x();
+        return qAbs(pixelsOf(image, Cursor).meanX - 0.5 - x - frame / 100 * CursorTravel) <= 1.5;
+    };
+    const auto barAt = [&](const QImage &image, qreal weight) {
+        return qAbs(pixelsOf(image, Fill).count - weight * BarArea) <= 12;
+    };
+    qreal frame = 10;
+    for (int step = 0; step < 5; ++step) {
+        leaf->setProperty("currentFrame", frame += 2);
+        QVERIFY(scene.step());
+    }
+    scene.node("blend")->setProperty("weight", 0.8);
+    leaf->setProperty("currentFrame", frame += 2);
+    QImage image = scene.frame();
+    QVERIFY(barAt(image, 0.8));
+    QVERIFY(cursorAt(image, frame));
+
+    // Long enough for the resting bar to leave the moving rows.
+    for (int step = 0; step < 150; ++step) {
+        leaf->setProperty("currentFrame", frame = 20 + step % 60);
+        QVERIFY(scene.step());
+    }
+    image = scene.frame();
+    QVERIFY(barAt(image, 0.8));
+    QVERIFY(cursorAt(image, frame));
+    scene.node("blend")->setProperty("weight", 0.4);
+    image = scene.frame();
+    QVERIFY(barAt(image, 0.4));
+    QVERIFY(cursorAt(image, frame));
 }
 
 // Frozen, the values stay, while a new input's rows come with the values it had then.
