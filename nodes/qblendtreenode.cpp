@@ -4,6 +4,7 @@
 #include "qblendtreenode.h"
 #include "engine/qqtaccess_p.h"
 #include "qmorvanelogging_p.h"
+#include "qnodedescription_p.h"
 
 #include <QtCore/qpointer.h>
 #include <QtQml/qqmlinfo.h>
@@ -58,6 +59,29 @@ QBlendTreeNode::QBlendTreeNode(QObject *parent) : QObject(parent)
     connect(this, &QBlendTreeNode::outputEnabledChanged, this,
             &QBlendTreeNode::handleFrameDataChanged);
 }
+
+QBlendTreeNode::~QBlendTreeNode()
+{
+    unwatchWeight();
+    sharesChanged();
+    qCDebug(lcTree).noquote() << "node" << QNodeDescription::name(this) << "destroyed";
+    QNodeEdges::dropNotifications(this);
+    // Consumers let go of this node while it is still a node. Whatever a consumer keeps, the
+    // edges go, and a consumer that deletes itself meanwhile removes its own.
+    while (!m_edges.consumers().isEmpty()) {
+        const QPointer<QBlendTreeNode> consumer = m_edges.consumers().constFirst();
+        QBlendTreeNode *const address = consumer.data();
+        consumer->settleFrameData();
+        if (consumer->m_shown == this)
+            consumer->ownTable(true);
+        consumer->inputDestroyed(this);
+        if (consumer)
+            consumer->m_edges.dropInput(this);
+        m_edges.dropConsumer(address);
+    }
+    m_edges.leaveInputs(this);
+}
+
 qsizetype QBlendTreeNode::propertyCount() const
 {
     return shownNode()->m_frameData.size();
@@ -167,12 +191,12 @@ bool QBlendTreeNode::playsCycleBackward() const
 
 void QBlendTreeNode::cycleChanged()
 {
-    const QList<QBlendTreeNode *> consumers = m_consumers;
+    const QList<QBlendTreeNode *> consumers = m_edges.consumers();
     const QPointer<QBlendTreeNode> alive(this);
     for (QBlendTreeNode *consumer : consumers) {
         if (!alive)
             return;
-        if (m_consumers.contains(consumer))
+        if (m_edges.consumers().contains(consumer))
             consumer->inputCycleChanged(this);
     }
 }
@@ -188,6 +212,66 @@ QDrivenSource *QBlendTreeNode::drivenSource()
 
 void QBlendTreeNode::inputDestroyed(QBlendTreeNode *input)
 {
-    for (int records = m_inputs.value(input); records > 0; --records)
+    for (int records = m_edges.records(input); records > 0; --records)
         removeInput(input);
+}
+
+bool QBlendTreeNode::refusesInput(const QBlendTreeNode *input, const QString &name) const
+{
+    if (!input)
+        return false;
+    if (input->thread() != thread()) {
+        qmlNodeWarning(lcTree, this).nospace().noquote()
+            << "refusing " << name << ": it lives in another thread than this node";
+        return true;
+    }
+    if (!QNodeEdges::closesCycle(input, this))
+        return false;
+    qmlNodeWarning(lcTree, this).nospace().noquote()
+        << "refusing " << name << ": the tree would contain a cycle";
+    return true;
+}
+
+void QBlendTreeNode::addInput(QBlendTreeNode *input)
+{
+    if (!input)
+        return;
+    // A consumer that shows the input's table in place of its own, or plans to read it, could
+    // now be read after the table changed and before it is told: each takes its table now.
+    settleFrameData();
+    for (QBlendTreeNode *consumer : input->m_edges.consumers()) {
+        consumer->settleFrameData();
+        if (consumer->m_shown == input)
+            consumer->ownTable(true);
+    }
+    m_edges.add(this, input);
+    sharesChanged();
+    qCDebug(lcTree).noquote() << QNodeDescription::label(this) << "takes input"
+                              << QNodeDescription::label(input);
+}
+
+void QBlendTreeNode::removeInput(QBlendTreeNode *input)
+{
+    const int records = input ? m_edges.records(input) : 0;
+    if (records == 0)
+        return;
+    settleFrameData();
+    // Told first, while the input is still below this node.
+    sharesChanged();
+    if (records == 1 && m_shown == input)
+        ownTable(true);
+    m_edges.remove(this, input);
+    qCDebug(lcTree).noquote() << QNodeDescription::label(this) << "lets go of input"
+                              << QNodeDescription::label(input);
+}
+
+bool QBlendTreeNode::replaceInput(QBlendTreeNode *&member, QBlendTreeNode *input,
+                                  const QString &name)
+{
+    if (member == input || refusesInput(input, name))
+        return false;
+    removeInput(member);
+    member = input;
+    addInput(member);
+    return true;
 }

@@ -5,6 +5,7 @@
 #define QBLENDTREENODE_H
 
 #include "morvaneglobal.h"
+#include "engine/qnodeedges_p.h"
 
 #include <QtCore/qhash.h>
 #include <QtCore/qobject.h>
@@ -200,6 +201,7 @@ protected:
 private:
     friend class QBlendTreeView;
     friend class QFrameMarkers;
+    friend class QNodeAccess;
     // The effective weight, found by a walk up the tree from this node.
     qreal shareOfOutputs() const;
     void checkEffectiveWeight();
@@ -246,7 +248,6 @@ private:
     void logWrites(const QList<QQtAccess::Write> &writes) const;
     bool planWrites(const QBlendTreeNode *table, FrameIterator *writes) const;
     void makeWritePlan(const QBlendTreeNode *table);
-    void notifyConsumers();
     void scheduleOutput();
     void storageChanged(quint64 layout);
     const std::vector<const QVariant *> &frameSlots() const;
@@ -295,9 +296,7 @@ private:
     bool m_outputPending = false;
     bool m_mixPending = false;
     bool m_flushing = false;
-    // Each input with the number of its records: a list of any length is edited in constant time.
-    QHash<QBlendTreeNode *, int> m_inputs;
-    QList<QBlendTreeNode *> m_consumers;
+    QNodeEdges m_edges;
     // Once effectiveWeight is read the node announces its changes, checked on a posted event
     // after the shares above it change.
     mutable bool m_weightWatched = false;

@@ -64,7 +64,7 @@ qreal QBlendTreeNode::inputShare(const QBlendTreeNode *) const
 // over the paths from this one is then found from its inputs' sums in one pass.
 qreal QBlendTreeNode::shareOfOutputs() const
 {
-    if (m_consumers.isEmpty())
+    if (m_edges.consumers().isEmpty())
         return m_outputEnabled ? 1 : 0;
     if (m_weightEpoch == t_sharesEpoch)
         return m_weight;
@@ -74,12 +74,12 @@ qreal QBlendTreeNode::shareOfOutputs() const
     while (!stack.isEmpty()) {
         const QBlendTreeNode *node = stack.last().first;
         const qsizetype next = stack.last().second++;
-        if (next == node->m_consumers.size()) {
+        if (next == node->m_edges.consumers().size()) {
             finished.append(node);
             stack.removeLast();
             continue;
         }
-        const QBlendTreeNode *consumer = node->m_consumers.at(next);
+        const QBlendTreeNode *consumer = node->m_edges.consumers().at(next);
         if (!seen.contains(consumer)) {
             seen.insert(consumer);
             stack.append({ consumer, 0 });
@@ -92,7 +92,8 @@ qreal QBlendTreeNode::shareOfOutputs() const
     for (auto it = std::next(finished.crbegin()); it != finished.crend(); ++it) {
         const QBlendTreeNode *node = *it;
         qreal sum = 0;
-        for (auto input = node->m_inputs.keyBegin(); input != node->m_inputs.keyEnd(); ++input) {
+        for (auto input = node->m_edges.inputs().keyBegin(); input != node->m_edges.inputs().keyEnd();
+             ++input) {
             const auto below = sums.constFind(*input);
             if (below != sums.cend())
                 sum += below.value() * node->inputShare(*input);
@@ -121,7 +122,8 @@ void QBlendTreeNode::sharesChanged()
             QMetaObject::invokeMethod(
                 node, [node] { node->checkEffectiveWeight(); }, Qt::QueuedConnection);
         }
-        for (auto input = node->m_inputs.keyBegin(); input != node->m_inputs.keyEnd(); ++input) {
+        for (auto input = node->m_edges.inputs().keyBegin(); input != node->m_edges.inputs().keyEnd();
+             ++input) {
             if (!seen.contains(*input)) {
                 seen.insert(*input);
                 below.append(*input);

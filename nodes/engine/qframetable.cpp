@@ -130,17 +130,18 @@ bool QBlendTreeNode::planned(const PlanStep &step, bool deferrable)
 // A node read only by an output that shows it and writes at once is read as soon as it is told.
 bool QBlendTreeNode::readLater() const
 {
-    if (m_consumers.isEmpty())
+    const QList<QBlendTreeNode *> &consumers = m_edges.consumers();
+    if (consumers.isEmpty())
         return m_writeOncePerFrame && m_outputEnabled;
-    const QBlendTreeNode *reader = m_consumers.constFirst();
-    return m_consumers.size() > 1 || reader->m_shown != this || !reader->m_outputEnabled
-        || reader->m_writeOncePerFrame || !reader->m_consumers.isEmpty();
+    const QBlendTreeNode *reader = consumers.constFirst();
+    return consumers.size() > 1 || reader->m_shown != this || !reader->m_outputEnabled
+        || reader->m_writeOncePerFrame || !reader->m_edges.consumers().isEmpty();
 }
 
 bool QBlendTreeNode::readsOnlyExclusively(const QBlendTreeNode *input) const
 {
     return !input || input == this
-        || (input->m_consumers.size() == 1 && input->m_consumers.constFirst() == this);
+        || input->m_edges.feedsOnly(this);
 }
 
 void QBlendTreeNode::replayPlan()

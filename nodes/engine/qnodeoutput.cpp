@@ -46,7 +46,7 @@ void QBlendTreeNode::scheduleOutput()
 
 bool QBlendTreeNode::postponesMixing()
 {
-    if (!m_writeOncePerFrame || !m_outputEnabled || m_flushing || !m_consumers.isEmpty())
+    if (!m_writeOncePerFrame || !m_outputEnabled || m_flushing || !m_edges.consumers().isEmpty())
         return false;
     m_mixPending = true;
     scheduleOutput();
@@ -70,8 +70,10 @@ bool QBlendTreeNode::handleFrameDataChanged()
 void QBlendTreeNode::publishFrameData()
 {
     m_planOpen = false;
-    if (handleFrameDataChanged())
-        notifyConsumers();
+    if (!handleFrameDataChanged())
+        return;
+    m_computed = true;
+    m_edges.notifyConsumers(this);
 }
 bool QBlendTreeNode::writeOutput()
 {

@@ -1,0 +1,33 @@
+// Copyright (C) 2026 The Morvane Authors
+// SPDX-License-Identifier: BSD-3-Clause
+
+#ifndef QNODEACCESS_P_H
+#define QNODEACCESS_P_H
+
+//
+//  W A R N I N G
+//  -------------
+//
+// This file is not part of the Morvane API. It may change from version to version without
+// notice, or even be removed.
+//
+
+#include "qblendtreenode.h"
+
+// The engine's parts work across nodes: the edges tell each consumer, the effective weight
+// walks every node above. A node keeps its parts and its hooks from the node kinds' view, so
+// that a subclass sees the protected API only; this is the engine's one way in, and inline, so
+// that the per-frame path pays nothing for it.
+class QNodeAccess
+{
+public:
+    static QNodeEdges &edges(QBlendTreeNode *node) { return node->m_edges; }
+    static const QNodeEdges &edges(const QBlendTreeNode *node) { return node->m_edges; }
+
+    static void inputFrameDataChanged(QBlendTreeNode *consumer, QBlendTreeNode *input)
+    {
+        consumer->inputFrameDataChanged(input);
+    }
+};
+
+#endif // QNODEACCESS_P_H
