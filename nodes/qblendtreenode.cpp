@@ -51,6 +51,27 @@
     before any other handler of this signal runs.
 */
 
+/*!
+    \qmlproperty real BlendTreeNode::effectiveWeight
+
+    Read-only: the node's share of what an output shows. Along a path from the node up to a
+    node whose \l outputEnabled is on, the shares with which each node mixes its input are
+    multiplied; the products are summed over the paths to that node, and the largest sum over
+    such nodes is the effective weight. A node whose own output is on has \c 1, a node with no
+    output at or above it \c 0.
+
+    An input's share is the one its node mixes it with: under a SelectorNode or a
+    BlendSpaceNode, its entry in \c weights; under a BlendAnimationNode at weight \c w,
+    \c{1 - w} for \c source1 and \c w for \c source2, with \c w taken as \c 0 at or below 0
+    (and for \c NaN) and as \c 1 at or above 1; under an AdditiveAnimationNode, the base has
+    the node's share, the additive input that share times the node's weight (none at or below
+    0), the reference none. A PropertyMask changes no share.
+
+    The value is found when it is read. The node announces a change from the first time the
+    property is read (as a binding does) on: after the change of a weight, an input or an
+    output in the tree, it checks its value on the next pass of the event loop.
+*/
+
 QBlendTreeNode::QBlendTreeNode(QObject *parent) : QObject(parent)
 {
     // Made first, so a node writes its own output and tells its consumers before any other
@@ -62,7 +83,7 @@ QBlendTreeNode::QBlendTreeNode(QObject *parent) : QObject(parent)
 
 QBlendTreeNode::~QBlendTreeNode()
 {
-    unwatchWeight();
+    m_effectiveWeight.unwatch();
     sharesChanged();
     qCDebug(lcTree).noquote() << "node" << QNodeDescription::name(this) << "destroyed";
     QNodeEdges::dropNotifications(this);
@@ -101,6 +122,21 @@ bool QBlendTreeNode::warns(const QLoggingCategory &category) const
 {
     m_warned = true;
     return category.isWarningEnabled();
+}
+
+qreal QBlendTreeNode::effectiveWeight() const
+{
+    return m_effectiveWeight.read(this);
+}
+
+qreal QBlendTreeNode::inputShare(const QBlendTreeNode *) const
+{
+    return 0;
+}
+
+void QBlendTreeNode::sharesChanged()
+{
+    QEffectiveWeight::sharesChanged(this);
 }
 
 bool QBlendTreeNode::outputEnabled() const

@@ -5,6 +5,7 @@
 #define QBLENDTREENODE_H
 
 #include "morvaneglobal.h"
+#include "engine/qeffectiveweight_p.h"
 #include "engine/qnodeedges_p.h"
 
 #include <QtCore/qhash.h>
@@ -199,13 +200,7 @@ protected:
     void frameLayoutChanged();
 
 private:
-    friend class QBlendTreeView;
-    friend class QFrameMarkers;
     friend class QNodeAccess;
-    // The effective weight, found by a walk up the tree from this node.
-    qreal shareOfOutputs() const;
-    void checkEffectiveWeight();
-    void unwatchWeight();
 
     using FrameIterator = QHash<QQmlProperty, QVariant>::const_iterator;
     class PassInput;
@@ -297,14 +292,7 @@ private:
     bool m_mixPending = false;
     bool m_flushing = false;
     QNodeEdges m_edges;
-    // Once effectiveWeight is read the node announces its changes, checked on a posted event
-    // after the shares above it change.
-    mutable bool m_weightWatched = false;
-    mutable qreal m_reportedWeight = 0;
-    bool m_weightCheckPending = false;
-    // The last walk's result, valid while no share in this thread changed since.
-    mutable quint64 m_weightEpoch = 0;
-    mutable qreal m_weight = 0;
+    mutable QEffectiveWeight m_effectiveWeight;
 };
 
 #endif // QBLENDTREENODE_H

@@ -24,6 +24,20 @@ public:
     static QNodeEdges &edges(QBlendTreeNode *node) { return node->m_edges; }
     static const QNodeEdges &edges(const QBlendTreeNode *node) { return node->m_edges; }
 
+    static QEffectiveWeight &effectiveWeight(const QBlendTreeNode *node)
+    {
+        return node->m_effectiveWeight;
+    }
+    // For inspection: the effective weight, read without making the node announce it.
+    static qreal shareOfOutputs(const QBlendTreeNode *node)
+    {
+        return node->m_effectiveWeight.shareOfOutputs(node);
+    }
+
+    static qreal inputShare(const QBlendTreeNode *node, const QBlendTreeNode *input)
+    {
+        return node->inputShare(input);
+    }
     static void inputFrameDataChanged(QBlendTreeNode *consumer, QBlendTreeNode *input)
     {
         consumer->inputFrameDataChanged(input);
