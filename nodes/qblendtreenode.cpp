@@ -141,31 +141,60 @@ void QBlendTreeNode::sharesChanged()
 
 bool QBlendTreeNode::outputEnabled() const
 {
-    return m_outputEnabled;
+    return m_output.isEnabled();
 }
 
 void QBlendTreeNode::setOutputEnabled(bool enabled)
 {
-    if (m_outputEnabled == enabled)
+    if (m_output.isEnabled() == enabled)
         return;
-    m_outputEnabled = enabled;
+    m_output.setEnabled(enabled);
     sharesChanged();
     Q_EMIT outputEnabledChanged();
 }
 
 bool QBlendTreeNode::writeOncePerFrame() const
 {
-    return m_writeOncePerFrame;
+    return m_output.writesOncePerFrame();
 }
 
 void QBlendTreeNode::setWriteOncePerFrame(bool once)
 {
-    if (m_writeOncePerFrame == once)
+    if (m_output.writesOncePerFrame() == once)
         return;
-    m_writeOncePerFrame = once;
+    m_output.setWritesOncePerFrame(once);
     if (!once)
         flushOutput();
     Q_EMIT writeOncePerFrameChanged();
+}
+
+void QBlendTreeNode::flushOutput()
+{
+    m_output.flush(this);
+}
+
+bool QBlendTreeNode::postponesMixing()
+{
+    return m_output.postponesMixing(this, m_edges.consumers().isEmpty());
+}
+
+void QBlendTreeNode::mixPostponed()
+{
+}
+
+bool QBlendTreeNode::handleFrameDataChanged()
+{
+    return m_output.frameDataChanged(this);
+}
+
+// A write that deletes this node tells no consumer.
+void QBlendTreeNode::publishFrameData()
+{
+    m_planOpen = false;
+    if (!m_output.frameDataChanged(this))
+        return;
+    m_computed = true;
+    m_edges.notifyConsumers(this);
 }
 bool QBlendTreeNode::fuzzyCompare(qreal first, qreal second)
 {

@@ -7,6 +7,7 @@
 #include "morvaneglobal.h"
 #include "engine/qeffectiveweight_p.h"
 #include "engine/qnodeedges_p.h"
+#include "engine/qnodeoutput_p.h"
 
 #include <QtCore/qhash.h>
 #include <QtCore/qobject.h>
@@ -23,9 +24,6 @@ class QDrivenSource;
 class QFrameMarkers;
 class QLoggingCategory;
 class QPropertyMask;
-namespace QQtAccess {
-struct Write;
-}
 
 class MORVANE_EXPORT QBlendTreeNode : public QObject
 {
@@ -202,7 +200,6 @@ protected:
 private:
     friend class QNodeAccess;
 
-    using FrameIterator = QHash<QQmlProperty, QVariant>::const_iterator;
     class PassInput;
 
     // A mixing call waits for a reader as one step of a plan when nothing but this node reads
@@ -238,28 +235,12 @@ private:
     void ownTable(bool keep);
 
     void takeOrder(bool secondAdded, const PassInput &first, const PassInput &second);
-    // Returns whether this node outlived its writes.
-    bool writeOutput();
-    void logWrites(const QList<QQtAccess::Write> &writes) const;
-    bool planWrites(const QBlendTreeNode *table, FrameIterator *writes) const;
-    void makeWritePlan(const QBlendTreeNode *table);
-    void scheduleOutput();
     void storageChanged(quint64 layout);
     const std::vector<const QVariant *> &frameSlots() const;
     bool mixesInPlace(const QBlendTreeNode *first, const QBlendTreeNode *second);
-    QList<QQtAccess::Write> plannedWrites(const QBlendTreeNode *table);
 
-    bool m_outputEnabled = false;
-    bool m_feedbackWarned = false;
     bool m_computed = false;
     mutable bool m_warned = false;
-    int m_outputDepth = 0;
-    // How the output writes the table in m_frameOrder: for each key in the table's own order
-    // (m_planLayout), its place among the writes. Valid while the table holds those very keys
-    // in that layout and m_frameOrder is still the list that the plan was made from.
-    QList<QQmlProperty> m_planOrder;
-    QList<QQmlProperty> m_planLayout;
-    QList<qsizetype> m_planRank;
     // Which keys, in which order, m_frameData holds: equal for two tables only when they hold
     // the same keys in the same order, 0 while that is not known. While it is not 0 this node
     // knows each time its table's storage changes, and the entries found in it stay valid
@@ -267,10 +248,6 @@ private:
     quint64 m_layout = 0;
     mutable std::vector<const QVariant *> m_slots;
     mutable bool m_slotsValid = false;
-    QList<QQtAccess::Write> m_writes; // the entries in the order of the writes
-    // The node and the storage that m_writes points into; 0 while the plan is not kept.
-    const QBlendTreeNode *m_writesNode = nullptr;
-    quint64 m_writesStorage = 0;
     // Changes with each change of the table's storage, unique over every node's storage.
     quint64 m_storage = 0;
     // While this node is the only consumer of an input whose table is its own, it shows that
@@ -287,11 +264,8 @@ private:
     quint64 m_comparedSecond = 0;
     bool m_aligned = false;
 
-    bool m_writeOncePerFrame = false;
-    bool m_outputPending = false;
-    bool m_mixPending = false;
-    bool m_flushing = false;
     QNodeEdges m_edges;
+    QNodeOutput m_output;
     mutable QEffectiveWeight m_effectiveWeight;
 };
 

@@ -132,10 +132,10 @@ bool QBlendTreeNode::readLater() const
 {
     const QList<QBlendTreeNode *> &consumers = m_edges.consumers();
     if (consumers.isEmpty())
-        return m_writeOncePerFrame && m_outputEnabled;
+        return m_output.writesOncePerFrame() && m_output.isEnabled();
     const QBlendTreeNode *reader = consumers.constFirst();
-    return consumers.size() > 1 || reader->m_shown != this || !reader->m_outputEnabled
-        || reader->m_writeOncePerFrame || !reader->m_edges.consumers().isEmpty();
+    return consumers.size() > 1 || reader->m_shown != this || !reader->m_output.isEnabled()
+        || reader->m_output.writesOncePerFrame() || !reader->m_edges.consumers().isEmpty();
 }
 
 bool QBlendTreeNode::readsOnlyExclusively(const QBlendTreeNode *input) const

@@ -34,6 +34,27 @@ public:
         return node->m_effectiveWeight.shareOfOutputs(node);
     }
 
+    // The table that node shows, as the output writes it.
+    static const QBlendTreeNode *current(const QBlendTreeNode *node)
+    {
+        return QBlendTreeNode::current(node);
+    }
+    static const QHash<QQmlProperty, QVariant> &frameData(const QBlendTreeNode *node)
+    {
+        return node->m_frameData;
+    }
+    static const QList<QQmlProperty> &frameOrder(const QBlendTreeNode *node)
+    {
+        return node->m_frameOrder;
+    }
+    static quint64 layout(const QBlendTreeNode *node) { return node->m_layout; }
+    static quint64 storage(const QBlendTreeNode *node) { return node->m_storage; }
+
+    static bool warns(const QBlendTreeNode *node, const QLoggingCategory &category)
+    {
+        return node->warns(category);
+    }
+    static void mixPostponed(QBlendTreeNode *node) { node->mixPostponed(); }
     static qreal inputShare(const QBlendTreeNode *node, const QBlendTreeNode *input)
     {
         return node->inputShare(input);
