@@ -93,8 +93,8 @@ QBlendTreeNode::~QBlendTreeNode()
         const QPointer<QBlendTreeNode> consumer = m_edges.consumers().constFirst();
         QBlendTreeNode *const address = consumer.data();
         consumer->settleFrameData();
-        if (consumer->m_shown == this)
-            consumer->ownTable(true);
+        if (consumer->m_table.shows(this))
+            consumer->m_table.ownTable(consumer, true);
         consumer->inputDestroyed(this);
         if (consumer)
             consumer->m_edges.dropInput(this);
@@ -105,7 +105,7 @@ QBlendTreeNode::~QBlendTreeNode()
 
 qsizetype QBlendTreeNode::propertyCount() const
 {
-    return shownNode()->m_frameData.size();
+    return QFrameTable::shownNode(this)->m_frameData.size();
 }
 
 bool QBlendTreeNode::hasFrameData() const
@@ -190,7 +190,7 @@ bool QBlendTreeNode::handleFrameDataChanged()
 // A write that deletes this node tells no consumer.
 void QBlendTreeNode::publishFrameData()
 {
-    m_planOpen = false;
+    m_table.closePlan();
     if (!m_output.frameDataChanged(this))
         return;
     m_computed = true;
@@ -306,8 +306,8 @@ void QBlendTreeNode::addInput(QBlendTreeNode *input)
     settleFrameData();
     for (QBlendTreeNode *consumer : input->m_edges.consumers()) {
         consumer->settleFrameData();
-        if (consumer->m_shown == input)
-            consumer->ownTable(true);
+        if (consumer->m_table.shows(input))
+            consumer->m_table.ownTable(consumer, true);
     }
     m_edges.add(this, input);
     sharesChanged();
@@ -323,8 +323,8 @@ void QBlendTreeNode::removeInput(QBlendTreeNode *input)
     settleFrameData();
     // Told first, while the input is still below this node.
     sharesChanged();
-    if (records == 1 && m_shown == input)
-        ownTable(true);
+    if (records == 1 && m_table.shows(input))
+        m_table.ownTable(this, true);
     m_edges.remove(this, input);
     qCDebug(lcTree).noquote() << QNodeDescription::label(this) << "lets go of input"
                               << QNodeDescription::label(input);
@@ -339,4 +339,87 @@ bool QBlendTreeNode::replaceInput(QBlendTreeNode *&member, QBlendTreeNode *input
     member = input;
     addInput(member);
     return true;
+}
+
+QHash<QQmlProperty, QVariant> &QBlendTreeNode::frameData()
+{
+    m_table.handOut(this);
+    return m_frameData;
+}
+
+const QHash<QQmlProperty, QVariant> &QBlendTreeNode::frameDataOf(const QBlendTreeNode *node)
+{
+    return QFrameTable::current(node)->m_frameData;
+}
+
+void QBlendTreeNode::setFrameDataPending(bool pending)
+{
+    m_table.setPending(pending);
+}
+
+void QBlendTreeNode::computePendingFrameData()
+{
+}
+
+void QBlendTreeNode::settleFrameData()
+{
+    m_table.settle(this);
+}
+
+void QBlendTreeNode::setFrameData(QHash<QQmlProperty, QVariant> &&table,
+                                  QList<QQmlProperty> &&order)
+{
+    m_table.ownTable(this, false);
+    m_table.setPending(false);
+    m_frameData = std::move(table);
+    m_frameOrder = std::move(order);
+    m_frameDataHandedOut = false;
+    frameLayoutChanged();
+}
+
+void QBlendTreeNode::frameLayoutChanged()
+{
+    m_table.layoutChanged();
+}
+
+void QBlendTreeNode::takeFrameData(const QBlendTreeNode *input)
+{
+    m_table.take(this, input);
+}
+
+void QBlendTreeNode::copyFrameData(const QBlendTreeNode *input)
+{
+    m_table.copy(this, input);
+}
+
+void QBlendTreeNode::takeFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
+                                   const QPropertyMask *mask)
+{
+    m_table.take(this, first, second, mask);
+}
+
+void QBlendTreeNode::blendFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
+                                    qreal weight, const QPropertyMask *mask)
+{
+    m_table.blend(this, first, second, weight, mask);
+}
+
+void QBlendTreeNode::addFrameData(const QBlendTreeNode *base, const QBlendTreeNode *additive,
+                                  const QBlendTreeNode *reference, qreal weight,
+                                  const QPropertyMask *mask)
+{
+    m_table.add(this, base, additive, reference, weight, mask);
+}
+
+void QBlendTreeNode::mixFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
+                                  qreal weight, const QPropertyMask *mask)
+{
+    if (weight <= 0)
+        takeFrameData(first);
+    else if (weight >= 1 && mask)
+        takeFrameData(first, second, mask);
+    else if (weight >= 1)
+        takeFrameData(second);
+    else
+        blendFrameData(first, second, weight, mask);
 }

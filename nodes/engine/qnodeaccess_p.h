@@ -14,10 +14,17 @@
 
 #include "qblendtreenode.h"
 
-// The engine's parts work across nodes: the edges tell each consumer, the effective weight
-// walks every node above. A node keeps its parts and its hooks from the node kinds' view, so
-// that a subclass sees the protected API only; this is the engine's one way in, and inline, so
-// that the per-frame path pays nothing for it.
+/*!
+    \class QNodeAccess
+    \internal
+    \brief The engine's one way into a node: its parts, its table's fields and its hooks.
+
+    The engine's parts work across nodes: the edges tell each consumer, the effective weight
+    walks every node above, a table reads its inputs' tables. A node keeps its parts private
+    and its hooks protected, so that a node kind sees the protected API only and the rules
+    stay in the parts; the parts, the inspector and the frame markers come in here instead,
+    through inline calls that the per-frame path pays nothing for.
+*/
 class QNodeAccess
 {
 public:
@@ -34,21 +41,25 @@ public:
         return node->m_effectiveWeight.shareOfOutputs(node);
     }
 
-    // The table that node shows, as the output writes it.
-    static const QBlendTreeNode *current(const QBlendTreeNode *node)
+    static QFrameTable &table(QBlendTreeNode *node) { return node->m_table; }
+    static const QFrameTable &table(const QBlendTreeNode *node) { return node->m_table; }
+    // The table's keys and values and its write order, which stay the node's own fields for
+    // the producers that set them.
+    static QHash<QQmlProperty, QVariant> &frameData(QBlendTreeNode *node)
     {
-        return QBlendTreeNode::current(node);
+        return node->m_frameData;
     }
     static const QHash<QQmlProperty, QVariant> &frameData(const QBlendTreeNode *node)
     {
         return node->m_frameData;
     }
+    static QList<QQmlProperty> &frameOrder(QBlendTreeNode *node) { return node->m_frameOrder; }
     static const QList<QQmlProperty> &frameOrder(const QBlendTreeNode *node)
     {
         return node->m_frameOrder;
     }
-    static quint64 layout(const QBlendTreeNode *node) { return node->m_layout; }
-    static quint64 storage(const QBlendTreeNode *node) { return node->m_storage; }
+    static void setFrameDataHandedOut(QBlendTreeNode *node) { node->m_frameDataHandedOut = true; }
+    static void computePendingFrameData(QBlendTreeNode *node) { node->computePendingFrameData(); }
 
     static bool warns(const QBlendTreeNode *node, const QLoggingCategory &category)
     {

@@ -90,7 +90,7 @@ bool QNodeOutput::write(QBlendTreeNode *node)
     // A write can run bindings that make this node replace its table or delete it, or write
     // again: the local copies keep the walked storage and the list of writes as they are until
     // the pass ends.
-    const QBlendTreeNode *const table = QNodeAccess::current(node);
+    const QBlendTreeNode *const table = QFrameTable::current(node);
     const QHash<QQmlProperty, QVariant> frameData = QNodeAccess::frameData(table);
     const QList<QQtAccess::Write> writes = plannedWrites(table);
     if (Q_UNLIKELY(lcOutput().isDebugEnabled()))
@@ -120,8 +120,8 @@ void QNodeOutput::logWrites(const QBlendTreeNode *node, const QList<QQtAccess::W
 // write order are those it was made for.
 QList<QQtAccess::Write> QNodeOutput::plannedWrites(const QBlendTreeNode *table)
 {
-    const quint64 layout = QNodeAccess::layout(table);
-    if (layout && m_writesNode == table && m_writesStorage == QNodeAccess::storage(table)
+    const quint64 layout = QNodeAccess::table(table).layout();
+    if (layout && m_writesNode == table && m_writesStorage == QNodeAccess::table(table).storage()
         && QNodeAccess::frameOrder(table).isSharedWith(m_planOrder))
         return m_writes;
     const QHash<QQmlProperty, QVariant> &frameData = QNodeAccess::frameData(table);
@@ -136,7 +136,7 @@ QList<QQtAccess::Write> QNodeOutput::plannedWrites(const QBlendTreeNode *table)
         writes.append({ QQtAccess::Target(it.key()), &it.value() });
     m_writes = writes;
     m_writesNode = layout ? table : nullptr;
-    m_writesStorage = QNodeAccess::storage(table);
+    m_writesStorage = QNodeAccess::table(table).storage();
     return writes;
 }
 
