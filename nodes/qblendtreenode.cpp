@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "qblendtreenode.h"
+// The output's list of writes, which the node's constructor and destructor make and destroy.
 #include "engine/qqtaccess_p.h"
 #include "qmorvanelogging_p.h"
 #include "qnodedescription_p.h"
@@ -144,6 +145,11 @@ bool QBlendTreeNode::outputEnabled() const
     return m_output.isEnabled();
 }
 
+bool QBlendTreeNode::writeOncePerFrame() const
+{
+    return m_output.writesOncePerFrame();
+}
+
 void QBlendTreeNode::setOutputEnabled(bool enabled)
 {
     if (m_output.isEnabled() == enabled)
@@ -151,11 +157,6 @@ void QBlendTreeNode::setOutputEnabled(bool enabled)
     m_output.setEnabled(enabled);
     sharesChanged();
     Q_EMIT outputEnabledChanged();
-}
-
-bool QBlendTreeNode::writeOncePerFrame() const
-{
-    return m_output.writesOncePerFrame();
 }
 
 void QBlendTreeNode::setWriteOncePerFrame(bool once)

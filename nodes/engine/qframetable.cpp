@@ -5,7 +5,6 @@
 #include "engine/qframemixing_p.h"
 #include "engine/qframeslots_p.h"
 #include "engine/qnodeaccess_p.h"
-#include "engine/qqtaccess_p.h"
 
 #include <atomic>
 

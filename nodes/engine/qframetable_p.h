@@ -106,12 +106,17 @@ private:
     // While this node is the only consumer of an input whose table is its own, it shows that
     // table in place of a copy; once it has handed its table out it keeps one of its own.
     const QBlendTreeNode *m_shown = nullptr;
+    // The table waits for a reader: for computePendingFrameData(), or for the plan's replay
+    // while the plan holds steps.
     bool m_pending = false;
+    // The table was handed out: from then on it neither waits nor shows an input.
     bool m_mirrored = false;
     bool m_mixesOnRead = false;
+    QVarLengthArray<PlanStep, 3> m_plan;
+    // A mixing call was made since the last announcement; the plan's calls are replayed, and
+    // plan nothing meanwhile.
     bool m_planOpen = false;
     bool m_replaying = false;
-    QVarLengthArray<PlanStep, 3> m_plan;
     // The layouts of two inputs last compared, and whether they hold the same keys in order.
     quint64 m_comparedFirst = 0;
     quint64 m_comparedSecond = 0;

@@ -50,12 +50,15 @@ private:
     void makeWritePlan(const QBlendTreeNode *table);
 
     bool m_enabled = false;
-    bool m_feedbackWarned = false;
     bool m_writeOncePerFrame = false;
+    // A write waits for the frame, and with it the mixing that the node postponed.
     bool m_pending = false;
     bool m_mixPending = false;
+    // The postponed mixing runs: its announcement writes at once.
     bool m_flushing = false;
+    // Writes within writes, and whether the loop that they make was warned of.
     int m_depth = 0;
+    bool m_feedbackWarned = false;
     // How the output writes the table in its write order: for each key in the table's own order
     // (m_planLayout), its place among the writes. Valid while the table holds those very keys
     // in that layout and its write order is still the list that the plan was made from.
