@@ -5,6 +5,7 @@
 #define QBLENDTREENODE_H
 
 #include "morvaneglobal.h"
+// The engine's parts, which a node holds by value; their headers are installed with this one.
 #include "engine/qeffectiveweight_p.h"
 #include "engine/qframetable_p.h"
 #include "engine/qnodeedges_p.h"
@@ -200,6 +201,7 @@ private:
 
     bool m_computed = false;
     mutable bool m_warned = false;
+    // How a frame is made, part by part; each part reaches the others' through QNodeAccess.
     QNodeEdges m_edges;
     QFrameTable m_table;
     QNodeOutput m_output;
