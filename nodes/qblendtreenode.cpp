@@ -197,6 +197,7 @@ void QBlendTreeNode::publishFrameData()
     m_computed = true;
     m_edges.notifyConsumers(this);
 }
+
 bool QBlendTreeNode::fuzzyCompare(qreal first, qreal second)
 {
     if (qIsFinite(first) && qIsFinite(second))

@@ -81,9 +81,10 @@ bool QNodeOutput::write(QBlendTreeNode *node)
     if (m_depth > MaxOutputReentry) {
         if (!m_feedbackWarned) {
             m_feedbackWarned = true;
-            if (QNodeAccess::warns(node, lcOutput()))
-                qmlWarning(node) << "loop detected: writing the output keeps changing this node's "
-                   "frame data; the new frame data is not written";
+            if (QNodeAccess::warns(node, lcOutput())) {
+                qmlWarning(node) << "loop detected: writing the output keeps changing this "
+                                    "node's frame data; the new frame data is not written";
+            }
         }
         return true;
     }
