@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "qblendtreenode.h"
+// The output's list of writes, which the node's constructor and destructor make and destroy.
 #include "engine/qqtaccess_p.h"
 #include "qmorvanelogging_p.h"
+#include "qnodedescription_p.h"
 
 #include <QtCore/qpointer.h>
 #include <QtQml/qqmlinfo.h>
@@ -50,6 +52,27 @@
     before any other handler of this signal runs.
 */
 
+/*!
+    \qmlproperty real BlendTreeNode::effectiveWeight
+
+    Read-only: the node's share of what an output shows. Along a path from the node up to a
+    node whose \l outputEnabled is on, the shares with which each node mixes its input are
+    multiplied; the products are summed over the paths to that node, and the largest sum over
+    such nodes is the effective weight. A node whose own output is on has \c 1, a node with no
+    output at or above it \c 0.
+
+    An input's share is the one its node mixes it with: under a SelectorNode or a
+    BlendSpaceNode, its entry in \c weights; under a BlendAnimationNode at weight \c w,
+    \c{1 - w} for \c source1 and \c w for \c source2, with \c w taken as \c 0 at or below 0
+    (and for \c NaN) and as \c 1 at or above 1; under an AdditiveAnimationNode, the base has
+    the node's share, the additive input that share times the node's weight (none at or below
+    0), the reference none. A PropertyMask changes no share.
+
+    The value is found when it is read. The node announces a change from the first time the
+    property is read (as a binding does) on: after the change of a weight, an input or an
+    output in the tree, it checks its value on the next pass of the event loop.
+*/
+
 QBlendTreeNode::QBlendTreeNode(QObject *parent) : QObject(parent)
 {
     // Made first, so a node writes its own output and tells its consumers before any other
@@ -58,9 +81,32 @@ QBlendTreeNode::QBlendTreeNode(QObject *parent) : QObject(parent)
     connect(this, &QBlendTreeNode::outputEnabledChanged, this,
             &QBlendTreeNode::handleFrameDataChanged);
 }
+
+QBlendTreeNode::~QBlendTreeNode()
+{
+    m_effectiveWeight.unwatch();
+    sharesChanged();
+    qCDebug(lcTree).noquote() << "node" << QNodeDescription::name(this) << "destroyed";
+    QNodeEdges::dropNotifications(this);
+    // Consumers let go of this node while it is still a node. Whatever a consumer keeps, the
+    // edges go, and a consumer that deletes itself meanwhile removes its own.
+    while (!m_edges.consumers().isEmpty()) {
+        const QPointer<QBlendTreeNode> consumer = m_edges.consumers().constFirst();
+        QBlendTreeNode *const address = consumer.data();
+        consumer->settleFrameData();
+        if (consumer->m_table.shows(this))
+            consumer->m_table.ownTable(consumer, true);
+        consumer->inputDestroyed(this);
+        if (consumer)
+            consumer->m_edges.dropInput(this);
+        m_edges.dropConsumer(address);
+    }
+    m_edges.leaveInputs(this);
+}
+
 qsizetype QBlendTreeNode::propertyCount() const
 {
-    return shownNode()->m_frameData.size();
+    return QFrameTable::shownNode(this)->m_frameData.size();
 }
 
 bool QBlendTreeNode::hasFrameData() const
@@ -79,34 +125,79 @@ bool QBlendTreeNode::warns(const QLoggingCategory &category) const
     return category.isWarningEnabled();
 }
 
-bool QBlendTreeNode::outputEnabled() const
+qreal QBlendTreeNode::effectiveWeight() const
 {
-    return m_outputEnabled;
+    return m_effectiveWeight.read(this);
 }
 
-void QBlendTreeNode::setOutputEnabled(bool enabled)
+qreal QBlendTreeNode::inputShare(const QBlendTreeNode *) const
 {
-    if (m_outputEnabled == enabled)
-        return;
-    m_outputEnabled = enabled;
-    sharesChanged();
-    Q_EMIT outputEnabledChanged();
+    return 0;
+}
+
+void QBlendTreeNode::sharesChanged()
+{
+    QEffectiveWeight::sharesChanged(this);
+}
+
+bool QBlendTreeNode::outputEnabled() const
+{
+    return m_output.isEnabled();
 }
 
 bool QBlendTreeNode::writeOncePerFrame() const
 {
-    return m_writeOncePerFrame;
+    return m_output.writesOncePerFrame();
+}
+
+void QBlendTreeNode::setOutputEnabled(bool enabled)
+{
+    if (m_output.isEnabled() == enabled)
+        return;
+    m_output.setEnabled(enabled);
+    sharesChanged();
+    Q_EMIT outputEnabledChanged();
 }
 
 void QBlendTreeNode::setWriteOncePerFrame(bool once)
 {
-    if (m_writeOncePerFrame == once)
+    if (m_output.writesOncePerFrame() == once)
         return;
-    m_writeOncePerFrame = once;
+    m_output.setWritesOncePerFrame(once);
     if (!once)
         flushOutput();
     Q_EMIT writeOncePerFrameChanged();
 }
+
+void QBlendTreeNode::flushOutput()
+{
+    m_output.flush(this);
+}
+
+bool QBlendTreeNode::postponesMixing()
+{
+    return m_output.postponesMixing(this, m_edges.consumers().isEmpty());
+}
+
+void QBlendTreeNode::mixPostponed()
+{
+}
+
+bool QBlendTreeNode::handleFrameDataChanged()
+{
+    return m_output.frameDataChanged(this);
+}
+
+// A write that deletes this node tells no consumer.
+void QBlendTreeNode::publishFrameData()
+{
+    m_table.closePlan();
+    if (!m_output.frameDataChanged(this))
+        return;
+    m_computed = true;
+    m_edges.notifyConsumers(this);
+}
+
 bool QBlendTreeNode::fuzzyCompare(qreal first, qreal second)
 {
     if (qIsFinite(first) && qIsFinite(second))
@@ -167,12 +258,12 @@ bool QBlendTreeNode::playsCycleBackward() const
 
 void QBlendTreeNode::cycleChanged()
 {
-    const QList<QBlendTreeNode *> consumers = m_consumers;
+    const QList<QBlendTreeNode *> consumers = m_edges.consumers();
     const QPointer<QBlendTreeNode> alive(this);
     for (QBlendTreeNode *consumer : consumers) {
         if (!alive)
             return;
-        if (m_consumers.contains(consumer))
+        if (m_edges.consumers().contains(consumer))
             consumer->inputCycleChanged(this);
     }
 }
@@ -188,6 +279,149 @@ QDrivenSource *QBlendTreeNode::drivenSource()
 
 void QBlendTreeNode::inputDestroyed(QBlendTreeNode *input)
 {
-    for (int records = m_inputs.value(input); records > 0; --records)
+    for (int records = m_edges.records(input); records > 0; --records)
         removeInput(input);
+}
+
+bool QBlendTreeNode::refusesInput(const QBlendTreeNode *input, const QString &name) const
+{
+    if (!input)
+        return false;
+    if (input->thread() != thread()) {
+        qmlNodeWarning(lcTree, this).nospace().noquote()
+            << "refusing " << name << ": it lives in another thread than this node";
+        return true;
+    }
+    if (!QNodeEdges::closesCycle(input, this))
+        return false;
+    qmlNodeWarning(lcTree, this).nospace().noquote()
+        << "refusing " << name << ": the tree would contain a cycle";
+    return true;
+}
+
+void QBlendTreeNode::addInput(QBlendTreeNode *input)
+{
+    if (!input)
+        return;
+    // A consumer that shows the input's table in place of its own, or plans to read it, could
+    // now be read after the table changed and before it is told: each takes its table now.
+    settleFrameData();
+    for (QBlendTreeNode *consumer : input->m_edges.consumers()) {
+        consumer->settleFrameData();
+        if (consumer->m_table.shows(input))
+            consumer->m_table.ownTable(consumer, true);
+    }
+    m_edges.add(this, input);
+    sharesChanged();
+    qCDebug(lcTree).noquote() << QNodeDescription::label(this) << "takes input"
+                              << QNodeDescription::label(input);
+}
+
+void QBlendTreeNode::removeInput(QBlendTreeNode *input)
+{
+    const int records = input ? m_edges.records(input) : 0;
+    if (records == 0)
+        return;
+    settleFrameData();
+    // Told first, while the input is still below this node.
+    sharesChanged();
+    if (records == 1 && m_table.shows(input))
+        m_table.ownTable(this, true);
+    m_edges.remove(this, input);
+    qCDebug(lcTree).noquote() << QNodeDescription::label(this) << "lets go of input"
+                              << QNodeDescription::label(input);
+}
+
+bool QBlendTreeNode::replaceInput(QBlendTreeNode *&member, QBlendTreeNode *input,
+                                  const QString &name)
+{
+    if (member == input || refusesInput(input, name))
+        return false;
+    removeInput(member);
+    member = input;
+    addInput(member);
+    return true;
+}
+
+QHash<QQmlProperty, QVariant> &QBlendTreeNode::frameData()
+{
+    m_table.handOut(this);
+    return m_frameData;
+}
+
+const QHash<QQmlProperty, QVariant> &QBlendTreeNode::frameDataOf(const QBlendTreeNode *node)
+{
+    return QFrameTable::current(node)->m_frameData;
+}
+
+void QBlendTreeNode::setFrameDataPending(bool pending)
+{
+    m_table.setPending(pending);
+}
+
+void QBlendTreeNode::computePendingFrameData()
+{
+}
+
+void QBlendTreeNode::settleFrameData()
+{
+    m_table.settle(this);
+}
+
+void QBlendTreeNode::setFrameData(QHash<QQmlProperty, QVariant> &&table,
+                                  QList<QQmlProperty> &&order)
+{
+    m_table.ownTable(this, false);
+    m_table.setPending(false);
+    m_frameData = std::move(table);
+    m_frameOrder = std::move(order);
+    m_frameDataHandedOut = false;
+    frameLayoutChanged();
+}
+
+void QBlendTreeNode::frameLayoutChanged()
+{
+    m_table.layoutChanged();
+}
+
+void QBlendTreeNode::takeFrameData(const QBlendTreeNode *input)
+{
+    m_table.take(this, input);
+}
+
+void QBlendTreeNode::copyFrameData(const QBlendTreeNode *input)
+{
+    m_table.copy(this, input);
+}
+
+void QBlendTreeNode::takeFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
+                                   const QPropertyMask *mask)
+{
+    m_table.take(this, first, second, mask);
+}
+
+void QBlendTreeNode::blendFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
+                                    qreal weight, const QPropertyMask *mask)
+{
+    m_table.blend(this, first, second, weight, mask);
+}
+
+void QBlendTreeNode::addFrameData(const QBlendTreeNode *base, const QBlendTreeNode *additive,
+                                  const QBlendTreeNode *reference, qreal weight,
+                                  const QPropertyMask *mask)
+{
+    m_table.add(this, base, additive, reference, weight, mask);
+}
+
+void QBlendTreeNode::mixFrameData(const QBlendTreeNode *first, const QBlendTreeNode *second,
+                                  qreal weight, const QPropertyMask *mask)
+{
+    if (weight <= 0)
+        takeFrameData(first);
+    else if (weight >= 1 && mask)
+        takeFrameData(first, second, mask);
+    else if (weight >= 1)
+        takeFrameData(second);
+    else
+        blendFrameData(first, second, weight, mask);
 }

@@ -5,25 +5,23 @@
 #define QBLENDTREENODE_H
 
 #include "morvaneglobal.h"
+// The engine's parts, which a node holds by value; their headers are installed with this one.
+#include "engine/qeffectiveweight_p.h"
+#include "engine/qframetable_p.h"
+#include "engine/qnodeedges_p.h"
+#include "engine/qnodeoutput_p.h"
 
 #include <QtCore/qhash.h>
 #include <QtCore/qobject.h>
 #include <QtCore/qvariant.h>
-#include <QtCore/qvarlengtharray.h>
 #include <QtQml/qqml.h>
 // Frame data keys hash with the qHash that qqmlproperty.h declares for QQmlProperty: on the
 // object and the property name, so two keys for one property of one object hash alike.
 #include <QtQml/qqmlproperty.h>
 
-#include <vector>
-
 class QDrivenSource;
-class QFrameMarkers;
 class QLoggingCategory;
 class QPropertyMask;
-namespace QQtAccess {
-struct Write;
-}
 
 class MORVANE_EXPORT QBlendTreeNode : public QObject
 {
@@ -164,11 +162,11 @@ protected:
     // to date when a consumer, the output or frameData() first reads it, so a table that
     // nothing reads is not computed. A producer that computes its table at once clears the mark.
     // Neither may wait once the table was handed out: its holder reads it without asking.
-    bool mayDefer() const { return !m_mirrored; }
+    bool mayDefer() const { return m_table.mayDefer(); }
     // A kind whose mixing calls may wait for a reader, as steps of a plan: one that never
     // begins a new table by reading its own (an earlier plan read later would see the inputs
     // of now, not of then). Off by default.
-    void setMixesOnRead(bool onRead) { m_mixesOnRead = onRead; }
+    void setMixesOnRead(bool onRead) { m_table.setMixesOnRead(onRead); }
     void setFrameDataPending(bool pending);
     virtual void computePendingFrameData();
     // Computes the pending table now: for a producer about to lose what it computes from.
@@ -181,9 +179,10 @@ protected:
     void setFrameData(QHash<QQmlProperty, QVariant> &&table, QList<QQmlProperty> &&order);
     bool mayUpdateInPlace() const { return !m_frameDataHandedOut && m_frameData.isDetached(); }
 
-    // What setFrameData() sets, kept for the producers written against them: a producer that
-    // assigns them itself replaces the table as a whole, sets the order when it changes which
-    // keys the table holds, and emits frameDataChanged().
+    // The table and what goes with it, kept as fields for the C++ producers written against
+    // them; the engine keeps everything else about the table in a part of its own. A producer
+    // that assigns them itself replaces the table as a whole (what setFrameData() does), sets
+    // the order when it changes which keys the table holds, and emits frameDataChanged().
     QHash<QQmlProperty, QVariant> m_frameData;
     // The table's keys in the order the output writes them; a producer that changes which keys
     // the table holds sets it too. Keys it misses are written after it, in the table's order.
@@ -198,114 +197,15 @@ protected:
     void frameLayoutChanged();
 
 private:
-    friend class QBlendTreeView;
-    friend class QFrameMarkers;
-    // The effective weight, found by a walk up the tree from this node.
-    qreal shareOfOutputs() const;
-    void checkEffectiveWeight();
-    void unwatchWeight();
+    friend class QNodeAccess;
 
-    using FrameIterator = QHash<QQmlProperty, QVariant>::const_iterator;
-    class PassInput;
-
-    // A mixing call waits for a reader as one step of a plan when nothing but this node reads
-    // its inputs: no one can then read them, or this node, before this node is told of their
-    // next change, and the plan read later gives what the call gives now. A plan is the calls
-    // made between two announcements of the table.
-    struct PlanStep
-    {
-        enum Kind : quint8 { Take, Copy, Blend, Add };
-        Kind kind;
-        const QBlendTreeNode *first;
-        const QBlendTreeNode *second;
-        const QBlendTreeNode *third;
-        qreal weight;
-    };
-    static constexpr int MaxPlanSteps = 8;
-    // Whether the call waits; otherwise the steps planned before it have been computed.
-    bool planned(const PlanStep &step, bool deferrable);
-    bool readLater() const;
-    bool readsOnlyExclusively(const QBlendTreeNode *input) const;
-    static QBlendTreeNode *pendingBelow(const QBlendTreeNode *input);
-    bool settlesAbovePlans();
-    void replayPlan();
-
-    // The node whose table this node's is: the node itself, or the input it shows in its place.
-    const QBlendTreeNode *shownNode() const;
-    // The same, with its pending table computed: what every read of a table goes through.
-    static const QBlendTreeNode *current(const QBlendTreeNode *node);
-    bool mayShow(const QBlendTreeNode *input) const;
-    void show(const QBlendTreeNode *input);
-    // Makes the table this node shows its own (sharing its storage), or lets it go when the
-    // node is about to replace it.
-    void ownTable(bool keep);
-
-    void takeOrder(bool secondAdded, const PassInput &first, const PassInput &second);
-    // Returns whether this node outlived its writes.
-    bool writeOutput();
-    void logWrites(const QList<QQtAccess::Write> &writes) const;
-    bool planWrites(const QBlendTreeNode *table, FrameIterator *writes) const;
-    void makeWritePlan(const QBlendTreeNode *table);
-    void notifyConsumers();
-    void scheduleOutput();
-    void storageChanged(quint64 layout);
-    const std::vector<const QVariant *> &frameSlots() const;
-    bool mixesInPlace(const QBlendTreeNode *first, const QBlendTreeNode *second);
-    QList<QQtAccess::Write> plannedWrites(const QBlendTreeNode *table);
-
-    bool m_outputEnabled = false;
-    bool m_feedbackWarned = false;
     bool m_computed = false;
     mutable bool m_warned = false;
-    int m_outputDepth = 0;
-    // How the output writes the table in m_frameOrder: for each key in the table's own order
-    // (m_planLayout), its place among the writes. Valid while the table holds those very keys
-    // in that layout and m_frameOrder is still the list that the plan was made from.
-    QList<QQmlProperty> m_planOrder;
-    QList<QQmlProperty> m_planLayout;
-    QList<qsizetype> m_planRank;
-    // Which keys, in which order, m_frameData holds: equal for two tables only when they hold
-    // the same keys in the same order, 0 while that is not known. While it is not 0 this node
-    // knows each time its table's storage changes, and the entries found in it stay valid
-    // until then.
-    quint64 m_layout = 0;
-    mutable std::vector<const QVariant *> m_slots;
-    mutable bool m_slotsValid = false;
-    QList<QQtAccess::Write> m_writes; // the entries in the order of the writes
-    // The node and the storage that m_writes points into; 0 while the plan is not kept.
-    const QBlendTreeNode *m_writesNode = nullptr;
-    quint64 m_writesStorage = 0;
-    // Changes with each change of the table's storage, unique over every node's storage.
-    quint64 m_storage = 0;
-    // While this node is the only consumer of an input whose table is its own, it shows that
-    // table in place of a copy; once it has handed its table out it keeps one of its own.
-    const QBlendTreeNode *m_shown = nullptr;
-    bool m_pending = false;
-    bool m_mirrored = false;
-    bool m_mixesOnRead = false;
-    bool m_planOpen = false;
-    bool m_replaying = false;
-    QVarLengthArray<PlanStep, 3> m_plan;
-    // The layouts of two inputs last compared, and whether they hold the same keys in order.
-    quint64 m_comparedFirst = 0;
-    quint64 m_comparedSecond = 0;
-    bool m_aligned = false;
-
-    bool m_writeOncePerFrame = false;
-    bool m_outputPending = false;
-    bool m_mixPending = false;
-    bool m_flushing = false;
-    // Each input with the number of its records: a list of any length is edited in constant time.
-    QHash<QBlendTreeNode *, int> m_inputs;
-    QList<QBlendTreeNode *> m_consumers;
-    // Once effectiveWeight is read the node announces its changes, checked on a posted event
-    // after the shares above it change.
-    mutable bool m_weightWatched = false;
-    mutable qreal m_reportedWeight = 0;
-    bool m_weightCheckPending = false;
-    // The last walk's result, valid while no share in this thread changed since.
-    mutable quint64 m_weightEpoch = 0;
-    mutable qreal m_weight = 0;
+    // How a frame is made, part by part; each part reaches the others' through QNodeAccess.
+    QNodeEdges m_edges;
+    QFrameTable m_table;
+    QNodeOutput m_output;
+    mutable QEffectiveWeight m_effectiveWeight;
 };
 
 #endif // QBLENDTREENODE_H

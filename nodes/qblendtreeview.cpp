@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "qblendtreeview.h"
+#include "engine/qnodeaccess_p.h"
 #include "qadditiveanimationnode.h"
 #include "qblendanimationnode.h"
 #include "qabstractblendspacenode.h"
@@ -434,7 +435,7 @@ int QBlendTreeView::sample(Row &row)
     state.warned = node->hasWarned();
     // Read as the frame markers read it: the public getter would have the node announce each
     // change from then on, a cost that outlives the inspector.
-    const qreal effective = node->shareOfOutputs();
+    const qreal effective = QNodeAccess::shareOfOutputs(node);
     take(row.effective, &effective, 1);
     switch (row.kind) {
     case Kind::Leaf: {

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: BSD-3-Clause
 
 #include "qframemarker.h"
+#include "engine/qnodeaccess_p.h"
 #include "engine/qqtaccess_p.h"
 #include "qframemarkers_p.h"
 #include "qtimelineanimationnode.h"
@@ -288,7 +289,7 @@ void QFrameMarkers::reach(qreal from, qreal landing, const Travel &travel, qreal
     }
     if (due.isEmpty())
         return;
-    const qreal weight = m_leaf->shareOfOutputs();
+    const qreal weight = QNodeAccess::shareOfOutputs(m_leaf);
     if (!(weight > qMax<qreal>(threshold, 0)))
         return;
     // A handler may destroy the node (and this object with it) or a marker, or move the node.

@@ -1,19 +1,22 @@
 // Copyright (C) 2026 The Morvane Authors
 // SPDX-License-Identifier: BSD-3-Clause
 
-// The edges of the tree: each node's inputs and consumers, the check that keeps the tree free of
-// cycles, and the notifications of new frame data that travel the edges up.
+#include "engine/qnodeedges_p.h"
+#include "engine/qnodeaccess_p.h"
 
-#include "qblendtreenode.h"
-#include "engine/qqtaccess_p.h"
-#include "qmorvanelogging_p.h"
-#include "qnodedescription_p.h"
-
-#include <QtCore/qlist.h>
-#include <QtCore/qpointer.h>
 #include <QtCore/qset.h>
-#include <QtCore/qthread.h>
-#include <QtQml/qqmlinfo.h>
+
+/*!
+    \class QNodeEdges
+    \internal
+    \brief The edges of the tree at one node: its inputs, its consumers, the check that keeps
+    the tree free of cycles, and the notifications of new frame data that travel the edges up.
+
+    Every kind of node records its inputs here, whatever properties it takes them through, so
+    that each walk over the tree (the cycle check, the effective weight, whether a table has
+    one reader) sees the inputs of every kind of node, and a change of frame data reaches every
+    consumer in the same order.
+*/
 
 namespace {
 
@@ -33,40 +36,28 @@ thread_local QList<Notification> t_notifications;
 
 } // namespace
 
-QBlendTreeNode::~QBlendTreeNode()
+void QNodeEdges::dropNotifications(const QBlendTreeNode *node)
 {
-    unwatchWeight();
-    sharesChanged();
-    qCDebug(lcTree).noquote() << "node" << QNodeDescription::name(this) << "destroyed";
-    // A queued notification from this node is dropped; t_depth is checked first because the
-    // list itself may be gone when a node is destroyed at the thread's exit.
+    // t_depth is checked first because the list itself may be gone when a node is destroyed at
+    // the thread's exit.
     if (t_depth > 0) {
         for (Notification &notification : t_notifications) {
-            if (notification.input == this)
+            if (notification.input == node)
                 notification.input = nullptr;
         }
     }
-    // Consumers let go of this node while it is still a node. Whatever a consumer keeps, the
-    // edges go, and a consumer that deletes itself meanwhile removes its own.
-    while (!m_consumers.isEmpty()) {
-        const QPointer<QBlendTreeNode> consumer = m_consumers.constFirst();
-        QBlendTreeNode *const address = consumer.data();
-        consumer->settleFrameData();
-        if (consumer->m_shown == this)
-            consumer->ownTable(true);
-        consumer->inputDestroyed(this);
-        if (consumer)
-            consumer->m_inputs.remove(this);
-        m_consumers.removeAll(address);
-    }
+}
+
+void QNodeEdges::leaveInputs(const QBlendTreeNode *node) const
+{
     for (auto it = m_inputs.cbegin(), end = m_inputs.cend(); it != end; ++it) {
         for (int record = 0; record < it.value(); ++record)
-            it.key()->m_consumers.removeOne(this);
+            QNodeAccess::edges(it.key()).m_consumers.removeOne(node);
     }
 }
-void QBlendTreeNode::notifyConsumers()
+
+void QNodeEdges::notifyConsumers(QBlendTreeNode *node) const
 {
-    m_computed = true;
     if (m_consumers.isEmpty())
         return;
     // The thread's state is looked up once: in a shared library each use of a thread_local is
@@ -74,14 +65,14 @@ void QBlendTreeNode::notifyConsumers()
     int &depth = t_depth;
     if (m_consumers.size() == 1 && depth < RecursionLimit - 1) {
         ++depth;
-        m_consumers.constFirst()->inputFrameDataChanged(this);
+        QNodeAccess::inputFrameDataChanged(m_consumers.constFirst(), node);
         --depth;
         return;
     }
     // A consumer may change the tree or delete nodes while it recomputes: the list is copied,
     // and each consumer is checked before it is told.
     QList<Notification> &notifications = t_notifications;
-    notifications.append({ this, m_consumers, 0 });
+    notifications.append({ node, m_consumers, 0 });
     if (depth >= RecursionLimit)
         return;
     const qsizetype bottom = notifications.size() - 1;
@@ -94,8 +85,8 @@ void QBlendTreeNode::notifyConsumers()
         }
         QBlendTreeNode *const input = top.input;
         QBlendTreeNode *const consumer = top.consumers.at(top.next++);
-        if (input->m_consumers.contains(consumer))
-            consumer->inputFrameDataChanged(input);
+        if (QNodeAccess::edges(input).m_consumers.contains(consumer))
+            QNodeAccess::inputFrameDataChanged(consumer, input);
     }
     --depth;
 }
@@ -137,74 +128,32 @@ bool closesCycle(const QBlendTreeNode *input, const QBlendTreeNode *node, Below 
 
 } // namespace
 
-bool QBlendTreeNode::refusesInput(const QBlendTreeNode *input, const QString &name) const
+bool QNodeEdges::closesCycle(const QBlendTreeNode *input, const QBlendTreeNode *node)
 {
-    if (!input)
-        return false;
-    if (input->thread() != thread()) {
-        qmlNodeWarning(lcTree, this).nospace().noquote()
-            << "refusing " << name << ": it lives in another thread than this node";
-        return true;
-    }
     const auto below = [](const QBlendTreeNode *node, const auto &visit) {
-        for (auto it = node->m_inputs.keyBegin(), end = node->m_inputs.keyEnd(); it != end; ++it)
+        const QHash<QBlendTreeNode *, int> &inputs = QNodeAccess::edges(node).m_inputs;
+        for (auto it = inputs.keyBegin(), end = inputs.keyEnd(); it != end; ++it)
             visit(*it);
     };
     const auto above = [](const QBlendTreeNode *node, const auto &visit) {
-        for (const QBlendTreeNode *consumer : node->m_consumers)
+        for (const QBlendTreeNode *consumer : QNodeAccess::edges(node).m_consumers)
             visit(consumer);
     };
-    if (!closesCycle(input, this, below, above))
-        return false;
-    qmlNodeWarning(lcTree, this).nospace().noquote()
-        << "refusing " << name << ": the tree would contain a cycle";
-    return true;
+    return ::closesCycle(input, node, below, above);
 }
 
-void QBlendTreeNode::addInput(QBlendTreeNode *input)
+void QNodeEdges::add(QBlendTreeNode *node, QBlendTreeNode *input)
 {
-    if (!input)
-        return;
-    // A consumer that shows the input's table in place of its own, or plans to read it, could
-    // now be read after the table changed and before it is told: each takes its table now.
-    settleFrameData();
-    for (QBlendTreeNode *consumer : std::as_const(input->m_consumers)) {
-        consumer->settleFrameData();
-        if (consumer->m_shown == input)
-            consumer->ownTable(true);
-    }
     ++m_inputs[input];
-    input->m_consumers.append(this);
-    sharesChanged();
-    qCDebug(lcTree).noquote() << QNodeDescription::label(this) << "takes input"
-                              << QNodeDescription::label(input);
+    QNodeAccess::edges(input).m_consumers.append(node);
 }
 
-void QBlendTreeNode::removeInput(QBlendTreeNode *input)
+void QNodeEdges::remove(QBlendTreeNode *node, QBlendTreeNode *input)
 {
-    const auto record = input ? m_inputs.find(input) : m_inputs.end();
+    const auto record = m_inputs.find(input);
     if (record == m_inputs.end())
         return;
-    settleFrameData();
-    // Told first, while the input is still below this node.
-    sharesChanged();
-    if (--record.value() == 0) {
-        if (m_shown == input)
-            ownTable(true);
+    if (--record.value() == 0)
         m_inputs.erase(record);
-    }
-    input->m_consumers.removeOne(this);
-    qCDebug(lcTree).noquote() << QNodeDescription::label(this) << "lets go of input"
-                              << QNodeDescription::label(input);
-}
-
-bool QBlendTreeNode::replaceInput(QBlendTreeNode *&member, QBlendTreeNode *input,
-                                  const QString &name)
-{
-    if (member == input || refusesInput(input, name))
-        return false;
-    removeInput(member);
-    member = input;
-    addInput(member);
-    return true;
+    QNodeAccess::edges(input).m_consumers.removeOne(node);
 }

@@ -1,11 +1,8 @@
 // Copyright (C) 2026 The Morvane Authors
 // SPDX-License-Identifier: BSD-3-Clause
 
-// A node's output: the writes of its table into the animated properties, in write order
-// through a plan kept from frame to frame, and the wait for the frame of an output that writes
-// once per frame.
-
-#include "qblendtreenode.h"
+#include "engine/qnodeoutput_p.h"
+#include "engine/qnodeaccess_p.h"
 #include "engine/qoutputscheduler_p.h"
 #include "engine/qqtaccess_p.h"
 #include "qmorvanelogging_p.h"
@@ -14,6 +11,18 @@
 #include <QtCore/qpointer.h>
 #include <QtCore/qvarlengtharray.h>
 
+/*!
+    \class QNodeOutput
+    \internal
+    \brief A node's output: the writes of its table into the animated properties, and the wait
+    for the frame of an output that writes once per frame.
+
+    Writing is the per-frame path of every output node, whatever its kind: the plan that puts
+    each entry of the table in its place among the writes, and the list of writes itself, are
+    kept from frame to frame here, beside the flags that decide when the node writes, so that
+    no kind of node has to know of them.
+*/
+
 namespace {
 
 // Beyond this many writes within writes, the output is taken to feed back into itself.
@@ -21,111 +30,102 @@ constexpr int MaxOutputReentry = 8;
 
 } // namespace
 
-void QBlendTreeNode::flushOutput()
+void QNodeOutput::flush(QBlendTreeNode *node)
 {
-    if (!std::exchange(m_outputPending, false))
+    if (!std::exchange(m_pending, false))
         return;
     if (!std::exchange(m_mixPending, false)) {
-        writeOutput();
+        write(node);
         return;
     }
     // The mixing announces the new table, and the announcement writes it.
-    const QPointer<QBlendTreeNode> alive(this);
+    const QPointer<QBlendTreeNode> alive(node);
     m_flushing = true;
-    mixPostponed();
+    QNodeAccess::mixPostponed(node);
     if (alive)
         m_flushing = false;
 }
 
-void QBlendTreeNode::scheduleOutput()
+void QNodeOutput::schedule(QBlendTreeNode *node)
 {
-    if (std::exchange(m_outputPending, true))
+    if (std::exchange(m_pending, true))
         return;
-    QOutputScheduler::schedule(this);
+    QOutputScheduler::schedule(node);
 }
 
-bool QBlendTreeNode::postponesMixing()
+bool QNodeOutput::postponesMixing(QBlendTreeNode *node, bool feedsNone)
 {
-    if (!m_writeOncePerFrame || !m_outputEnabled || m_flushing || !m_consumers.isEmpty())
+    if (!m_writeOncePerFrame || !m_enabled || m_flushing || !feedsNone)
         return false;
     m_mixPending = true;
-    scheduleOutput();
+    schedule(node);
     return true;
 }
 
-void QBlendTreeNode::mixPostponed()
-{
-}
-
-bool QBlendTreeNode::handleFrameDataChanged()
+bool QNodeOutput::frameDataChanged(QBlendTreeNode *node)
 {
     if (!m_writeOncePerFrame || m_flushing)
-        return writeOutput();
-    if (m_outputEnabled)
-        scheduleOutput();
+        return write(node);
+    if (m_enabled)
+        schedule(node);
     return true;
 }
 
-// A write that deletes this node tells no consumer.
-void QBlendTreeNode::publishFrameData()
+bool QNodeOutput::write(QBlendTreeNode *node)
 {
-    m_planOpen = false;
-    if (handleFrameDataChanged())
-        notifyConsumers();
-}
-bool QBlendTreeNode::writeOutput()
-{
-    if (!m_outputEnabled)
+    if (!m_enabled)
         return true;
     // A write may make this node recompute and write again (a handler changes its weight). A
     // write that keeps doing so is a loop through the output, as a binding that changes what it
     // depends on: beyond a few levels the nested write is dropped, with one warning.
-    if (m_outputDepth > MaxOutputReentry) {
+    if (m_depth > MaxOutputReentry) {
         if (!m_feedbackWarned) {
             m_feedbackWarned = true;
-            qmlNodeWarning(lcOutput, this)
-                << "loop detected: writing the output keeps changing this node's "
-                   "frame data; the new frame data is not written";
+            if (QNodeAccess::warns(node, lcOutput())) {
+                qmlWarning(node) << "loop detected: writing the output keeps changing this "
+                                    "node's frame data; the new frame data is not written";
+            }
         }
         return true;
     }
     // A write can run bindings that make this node replace its table or delete it, or write
     // again: the local copies keep the walked storage and the list of writes as they are until
     // the pass ends.
-    const QBlendTreeNode *const table = current(this);
-    const QHash<QQmlProperty, QVariant> frameData = table->m_frameData;
+    const QBlendTreeNode *const table = QFrameTable::current(node);
+    const QHash<QQmlProperty, QVariant> frameData = QNodeAccess::frameData(table);
     const QList<QQtAccess::Write> writes = plannedWrites(table);
     if (Q_UNLIKELY(lcOutput().isDebugEnabled()))
-        logWrites(writes);
-    const QPointer<QBlendTreeNode> alive(this);
-    ++m_outputDepth;
+        logWrites(node, writes);
+    const QPointer<QBlendTreeNode> alive(node);
+    ++m_depth;
     for (const QQtAccess::Write &write : writes)
         QQtAccess::write(write.target, *write.value);
     if (!alive)
         return false;
-    --m_outputDepth;
+    --m_depth;
     return true;
 }
 
-void QBlendTreeNode::logWrites(const QList<QQtAccess::Write> &writes) const
+void QNodeOutput::logWrites(const QBlendTreeNode *node, const QList<QQtAccess::Write> &writes)
 {
-    const QString node = QNodeDescription::label(this);
+    const QString label = QNodeDescription::label(node);
     for (const QQtAccess::Write &write : writes) {
         const QQmlProperty &property = *write.target.property;
         qCDebug(lcOutput).nospace().noquote()
-            << node << " writes " << QNodeDescription::label(property.object()) << "."
+            << label << " writes " << QNodeDescription::label(property.object()) << "."
             << property.name() << " = " << *write.value;
     }
 }
 
 // The per-frame path keeps the list of writes from the last pass: the table's storage and its
 // write order are those it was made for.
-QList<QQtAccess::Write> QBlendTreeNode::plannedWrites(const QBlendTreeNode *table)
+QList<QQtAccess::Write> QNodeOutput::plannedWrites(const QBlendTreeNode *table)
 {
-    if (table->m_layout && m_writesNode == table && m_writesStorage == table->m_storage
-        && table->m_frameOrder.isSharedWith(m_planOrder))
+    const quint64 layout = QNodeAccess::table(table).layout();
+    if (layout && m_writesNode == table && m_writesStorage == QNodeAccess::table(table).storage()
+        && QNodeAccess::frameOrder(table).isSharedWith(m_planOrder))
         return m_writes;
-    const QHash<QQmlProperty, QVariant> &frameData = table->m_frameData;
+    const QHash<QQmlProperty, QVariant> &frameData = QNodeAccess::frameData(table);
     QVarLengthArray<FrameIterator, 64> planned(frameData.size());
     if (!planWrites(table, planned.data())) {
         makeWritePlan(table);
@@ -136,17 +136,17 @@ QList<QQtAccess::Write> QBlendTreeNode::plannedWrites(const QBlendTreeNode *tabl
     for (const FrameIterator &it : std::as_const(planned))
         writes.append({ QQtAccess::Target(it.key()), &it.value() });
     m_writes = writes;
-    m_writesNode = table->m_layout ? table : nullptr;
-    m_writesStorage = table->m_storage;
+    m_writesNode = layout ? table : nullptr;
+    m_writesStorage = QNodeAccess::table(table).storage();
     return writes;
 }
 
 // The per-frame path: the table is laid out as when the plan was made, so each entry goes to
 // its place among the writes without a lookup.
-bool QBlendTreeNode::planWrites(const QBlendTreeNode *table, FrameIterator *writes) const
+bool QNodeOutput::planWrites(const QBlendTreeNode *table, FrameIterator *writes) const
 {
-    const QHash<QQmlProperty, QVariant> &frameData = table->m_frameData;
-    if (!table->m_frameOrder.isSharedWith(m_planOrder) || m_planLayout.size() != frameData.size())
+    const QHash<QQmlProperty, QVariant> &frameData = QNodeAccess::frameData(table);
+    if (!QNodeAccess::frameOrder(table).isSharedWith(m_planOrder) || m_planLayout.size() != frameData.size())
         return false;
     qsizetype index = 0;
     for (auto it = frameData.cbegin(), end = frameData.cend(); it != end; ++it, ++index) {
@@ -157,21 +157,22 @@ bool QBlendTreeNode::planWrites(const QBlendTreeNode *table, FrameIterator *writ
     return true;
 }
 
-// The keys in m_frameOrder come first, in that order; keys that it misses (a holder of
-// frameData() edited the table, or a producer keeps no order) follow in the table's order.
-void QBlendTreeNode::makeWritePlan(const QBlendTreeNode *table)
+// The keys in the table's write order come first, in that order; keys that it misses (a holder
+// of frameData() edited the table, or a producer keeps no order) follow in the table's order.
+void QNodeOutput::makeWritePlan(const QBlendTreeNode *table)
 {
-    const QHash<QQmlProperty, QVariant> &frameData = table->m_frameData;
+    const QHash<QQmlProperty, QVariant> &frameData = QNodeAccess::frameData(table);
+    const QList<QQmlProperty> &order = QNodeAccess::frameOrder(table);
     QHash<QQmlProperty, qsizetype> ranks;
     ranks.reserve(frameData.size());
-    for (const QQmlProperty &key : std::as_const(table->m_frameOrder)) {
+    for (const QQmlProperty &key : order) {
         if (frameData.contains(key) && !ranks.contains(key))
             ranks.insert(key, ranks.size());
     }
     // Keys whose objects died compare equal: of those, one takes the ordered place.
     QList<bool> taken(ranks.size(), false);
     qsizetype unordered = ranks.size();
-    m_planOrder = table->m_frameOrder;
+    m_planOrder = order;
     m_planLayout.clear();
     m_planRank.clear();
     m_planLayout.reserve(frameData.size());
