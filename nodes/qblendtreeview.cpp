@@ -643,6 +643,7 @@ void QBlendTreeView::layout()
     m_stripRatio = ratio;
     ++m_stripLayout;
     m_band = QRectF();
+    m_bandRows = { -1, -1 };
     for (Gauge &gauge : m_gauges) {
         const QRect track
             = QRectF(gauge.track.topLeft() - m_stripRect.topLeft(), gauge.track.size()).toRect();
@@ -697,14 +698,14 @@ bool QBlendTreeView::takeGaugeValues()
     if (!moved)
         return false;
     m_moves = frame;
-    const qreal bandTop = std::floor(top / m_stripRatio);
-    const QRectF band = bottom < 0
-        ? QRectF()
-        : QRectF(m_stripRect.left(), m_stripRect.top() + bandTop, m_stripRect.width(),
-                 std::ceil((bottom + 1) / m_stripRatio) - bandTop)
-              .intersected(m_stripRect);
-    if (band != m_band) {
-        m_band = band;
+    if (top != m_bandRows.first || bottom != m_bandRows.second) {
+        m_bandRows = { top, bottom };
+        const qreal bandTop = std::floor(top / m_stripRatio);
+        m_band = bottom < 0
+            ? QRectF()
+            : QRectF(m_stripRect.left(), m_stripRect.top() + bandTop, m_stripRect.width(),
+                     std::ceil((bottom + 1) / m_stripRatio) - bandTop)
+                  .intersected(m_stripRect);
         m_wholeStrip = true;
     }
     m_stripChanged = true;
@@ -763,18 +764,16 @@ public:
     {
     }
 
-    // Shows the part area of a strip that lies at strip, and marks the node changed when the
-    // part moves or its pixels changed.
-    void show(const QRectF &area, const QRectF &strip, qreal ratio, bool changed)
+    // Shows the part area of a strip that lies at strip, drawn anew.
+    void show(const QRectF &area, const QRectF &strip, qreal ratio)
     {
-        DirtyState dirty = changed ? DirtyMaterial : DirtyState();
+        DirtyState dirty = DirtyMaterial;
         if (area != m_area) {
             m_area = area;
             m_pixelArea = QRectF((area.topLeft() - strip.topLeft()) * ratio, area.size() * ratio);
-            dirty |= DirtyGeometry | DirtyMaterial;
+            dirty |= DirtyGeometry;
         }
-        if (dirty)
-            markDirty(dirty);
+        markDirty(dirty);
     }
 
     void render(const RenderState *state) override
@@ -993,13 +992,12 @@ void QBlendTreeView::updateStripTextures(QSGNode *stripNode, QSGNode *bandNode)
             strip->setTexture(window()->createTextureFromImage(image));
         m_back = 1 - m_back;
     }
-    if (strip->rect() != m_stripRect)
-        strip->setRect(m_stripRect);
-    if (band->rect() != m_band) {
-        band->setRect(m_band);
-        const QPointF offset = m_band.topLeft() - m_stripRect.topLeft();
-        band->setSourceRect(QRectF(offset * m_stripRatio, m_band.size() * m_stripRatio));
-    }
+    if (!m_wholeStrip)
+        return;
+    strip->setRect(m_stripRect);
+    band->setRect(m_band);
+    const QPointF offset = m_band.topLeft() - m_stripRect.topLeft();
+    band->setSourceRect(QRectF(offset * m_stripRatio, m_band.size() * m_stripRatio));
 }
 
 void QBlendTreeView::updatePaintedStrip(QSGNode *stripNode, QSGNode *bandNode)
@@ -1008,6 +1006,10 @@ void QBlendTreeView::updatePaintedStrip(QSGNode *stripNode, QSGNode *bandNode)
     auto *band = static_cast<PaintedStrip *>(bandNode);
     if (m_stripChanged)
         paintGauges(strip->pixels, &strip->layout, 0);
-    strip->show(m_stripRect, m_stripRect, m_stripRatio, m_stripChanged && m_wholeStrip);
-    band->show(m_band, m_stripRect, m_stripRatio, m_stripChanged);
+    if (m_wholeStrip) {
+        strip->show(m_stripRect, m_stripRect, m_stripRatio);
+        band->show(m_band, m_stripRect, m_stripRatio);
+    } else if (m_stripChanged) {
+        band->markDirty(QSGNode::DirtyMaterial);
+    }
 }

@@ -99,6 +99,7 @@ private:
     // The rows of the strip whose gauges moved lately, shown over the strip by a node of their
     // own: the strip itself is handed over again only when the band changes.
     QRectF m_band;
+    std::pair<int, int> m_bandRows { -1, -1 }; // its first and last row of pixels
     bool m_wholeStrip = false;
     qint64 m_moves = 0; // the frames that moved a gauge
     int m_hiddenRows = 0; // rows beyond the most lines that the panel shows
