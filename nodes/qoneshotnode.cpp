@@ -3,6 +3,7 @@
 
 #include "qoneshotnode.h"
 #include "qmorvanelogging_p.h"
+#include "engine/qdrivensource_p.h"
 #include "engine/qnodeclock_p.h"
 #include "qpropertymask_p.h"
 #include "qtimelineanimationnode.h"
@@ -124,12 +125,11 @@ public:
 
 namespace {
 
-using Range = QTimelineAnimationNode::AnimationRange;
+using Range = QDrivenSource::Range;
 
-// The shot's animation, read through the leaf.
-bool rangeOf(const QBlendTreeNode *shot, Range *range)
+bool rangeOf(const QDrivenSource *shot, Range *range)
 {
-    return shot && static_cast<const QTimelineAnimationNode *>(shot)->animationRange(range);
+    return shot && shot->range(range);
 }
 
 // As the selector's crossfade: anything but a finite positive number counts as 0.
@@ -165,6 +165,12 @@ void QOneShotNode::setBase(QBlendTreeNode *base)
     recompute();
     if (alive)
         Q_EMIT baseChanged();
+}
+
+// The shot is played through the engine's interface for sources with a clock of their own.
+QDrivenSource *QOneShotNode::shotSource() const
+{
+    return drivenSourceOf(m_shot);
 }
 
 QTimelineAnimationNode *QOneShotNode::shot() const
@@ -272,7 +278,7 @@ qreal QOneShotNode::weight() const
 void QOneShotNode::fire()
 {
     Range animation;
-    if (!rangeOf(m_shot, &animation)) {
+    if (!rangeOf(shotSource(), &animation)) {
         qmlNodeWarning(lcTree, this) << "fire() needs a shot with an animation: nothing plays";
         return;
     }
@@ -284,7 +290,7 @@ void QOneShotNode::fire()
     const QPointer<QOneShotNode> alive(this);
     // The reference of an additive shot is its first frame, whichever way it plays.
     m_placing = true;
-    static_cast<QTimelineAnimationNode *>(m_shot)->setCurrentFrame(animation.from);
+    shotSource()->moveTo(animation.from);
     if (!alive)
         return;
     m_placing = false;
@@ -322,13 +328,14 @@ void QOneShotNode::abort()
 bool QOneShotNode::place()
 {
     Range animation;
-    if (!rangeOf(m_shot, &animation))
+    if (!rangeOf(shotSource(), &animation))
         return true;
     const qreal progress = animation.duration > 0 ? m_time / animation.duration : 1;
-    const qreal frame = static_cast<QTimelineAnimationNode *>(m_shot)->easedFrame(progress);
+    QDrivenSource *const shot = shotSource();
+    const qreal frame = shot->easedFrame(progress);
     const QPointer<QOneShotNode> alive(this);
     m_placing = true;
-    static_cast<QTimelineAnimationNode *>(m_shot)->setCurrentFrame(frame);
+    shot->moveTo(frame);
     if (alive)
         m_placing = false;
     return alive;
@@ -345,7 +352,7 @@ qreal QOneShotNode::envelope() const
     const qreal fadeIn = span(m_fadeIn);
     const qreal rise = fadeIn > 0 ? m_weightFrom + m_sinceChange / fadeIn : 1;
     Range animation;
-    const qreal duration = rangeOf(m_shot, &animation) ? animation.duration : 0;
+    const qreal duration = rangeOf(shotSource(), &animation) ? animation.duration : 0;
     const qreal left = m_speed > 0 ? duration - m_time : m_speed < 0 ? m_time : infinite;
     const qreal remaining = m_speed != 0 ? left / qAbs(m_speed) : infinite;
     const qreal fall = fadeOut > 0 ? remaining / fadeOut : remaining > 0 ? 1 : 0;
@@ -366,7 +373,7 @@ bool QOneShotNode::setWeightValue(qreal weight)
 void QOneShotNode::advance(int milliseconds)
 {
     Range animation;
-    if (!rangeOf(m_shot, &animation)) {
+    if (!rangeOf(shotSource(), &animation)) {
         settle();
         return;
     }

@@ -77,6 +77,7 @@ protected:
 
 private:
     void advance(int milliseconds);
+    QDrivenSource *shotSource() const;
     bool place();
     qreal envelope() const;
     bool setWeightValue(qreal weight);

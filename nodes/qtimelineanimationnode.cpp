@@ -60,6 +60,16 @@ public:
         return QObject::connect(m_leaf, &QTimelineAnimationNode::markerReached, context,
                                 std::move(handler));
     }
+    bool range(Range *range) const override
+    {
+        QTimelineAnimationNode::AnimationRange animation;
+        if (!m_leaf->animationRange(&animation))
+            return false;
+        *range = { animation.from, animation.to, animation.duration, animation.running };
+        return true;
+    }
+    qreal easedFrame(qreal progress) const override { return m_leaf->easedFrame(progress); }
+    void moveTo(qreal frame) override { m_leaf->setCurrentFrame(frame); }
 
 private:
     QTimelineAnimationNode *const m_leaf;

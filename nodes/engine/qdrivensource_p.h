@@ -42,6 +42,21 @@ public:
     virtual QMetaObject::Connection
     relayMarkers(QObject *context, std::function<void(QFrameMarker *, qreal)> handler) = 0;
 
+    // For a node that plays the source's range once, on a clock of its own (a one-shot): the
+    // range, its length in milliseconds and whether the source's own clock runs (false when
+    // there is no range to play); the frame that the source's easing gives at progress through
+    // the range; and a move to a frame, as an assignment of the frame.
+    struct Range
+    {
+        qreal from = 0;
+        qreal to = 0;
+        int duration = 0;
+        bool running = false;
+    };
+    virtual bool range(Range *range) const = 0;
+    virtual qreal easedFrame(qreal progress) const = 0;
+    virtual void moveTo(qreal frame) = 0;
+
 protected:
     ~QDrivenSource() = default;
 };
