@@ -93,9 +93,7 @@ QBlendTreeNode::~QBlendTreeNode()
     while (!m_edges.consumers().isEmpty()) {
         const QPointer<QBlendTreeNode> consumer = m_edges.consumers().constFirst();
         QBlendTreeNode *const address = consumer.data();
-        consumer->settleFrameData();
-        if (consumer->m_table.shows(this))
-            consumer->m_table.ownTable(consumer, true);
+        consumer->m_table.settleBefore(consumer, this);
         consumer->inputDestroyed(this);
         if (consumer)
             consumer->m_edges.dropInput(this);
@@ -306,11 +304,8 @@ void QBlendTreeNode::addInput(QBlendTreeNode *input)
     // A consumer that shows the input's table in place of its own, or plans to read it, could
     // now be read after the table changed and before it is told: each takes its table now.
     settleFrameData();
-    for (QBlendTreeNode *consumer : input->m_edges.consumers()) {
-        consumer->settleFrameData();
-        if (consumer->m_table.shows(input))
-            consumer->m_table.ownTable(consumer, true);
-    }
+    for (QBlendTreeNode *consumer : input->m_edges.consumers())
+        consumer->m_table.settleBefore(consumer, input);
     m_edges.add(this, input);
     sharesChanged();
     qCDebug(lcTree).noquote() << QNodeDescription::label(this) << "takes input"

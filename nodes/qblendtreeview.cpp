@@ -141,6 +141,8 @@ constexpr qreal EffectiveTop = LineHeight - EffectiveHeight;
 constexpr int MaxLines = 200;
 // How many frames that move a gauge keep a gauge that moved in the band of moving rows.
 constexpr qint64 BandMemory = 120;
+// The band's first and last row of pixels when no gauge moved lately.
+constexpr std::pair<int, int> NoBand { 0, -1 };
 
 const QColor PanelColor(20, 22, 27, 220);
 const QColor TitleColor(236, 238, 242);
@@ -642,8 +644,7 @@ void QBlendTreeView::layout()
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1;
     m_stripRatio = ratio;
     ++m_stripLayout;
-    m_band = QRectF();
-    m_bandRows = { -1, -1 };
+    m_bandRows = NoBand;
     for (Gauge &gauge : m_gauges) {
         const QRect track
             = QRectF(gauge.track.topLeft() - m_stripRect.topLeft(), gauge.track.size()).toRect();
@@ -698,14 +699,9 @@ bool QBlendTreeView::takeGaugeValues()
     if (!moved)
         return false;
     m_moves = frame;
-    if (top != m_bandRows.first || bottom != m_bandRows.second) {
-        m_bandRows = { top, bottom };
-        const qreal bandTop = std::floor(top / m_stripRatio);
-        m_band = bottom < 0
-            ? QRectF()
-            : QRectF(m_stripRect.left(), m_stripRect.top() + bandTop, m_stripRect.width(),
-                     std::ceil((bottom + 1) / m_stripRatio) - bandTop)
-                  .intersected(m_stripRect);
+    const std::pair<int, int> rows = bottom < 0 ? NoBand : std::pair(top, bottom);
+    if (rows != m_bandRows) {
+        m_bandRows = rows;
         m_wholeStrip = true;
     }
     m_stripChanged = true;
@@ -764,13 +760,13 @@ public:
     {
     }
 
-    // Shows the part area of a strip that lies at strip, drawn anew.
-    void show(const QRectF &area, const QRectF &strip, qreal ratio)
+    // Shows the strip's pixels at area, drawn anew.
+    void show(const QRectF &area, const QRectF &pixels)
     {
         DirtyState dirty = DirtyMaterial;
         if (area != m_area) {
             m_area = area;
-            m_pixelArea = QRectF((area.topLeft() - strip.topLeft()) * ratio, area.size() * ratio);
+            m_pixelArea = pixels;
             dirty |= DirtyGeometry;
         }
         markDirty(dirty);
@@ -814,6 +810,19 @@ int QBlendTreeView::pixelOf(const Gauge &gauge) const
     const qreal share = clamped(gauge.value);
     return gauge.cursor ? qRound(share * (gauge.pixels.width() - cursorWidth()))
                         : qRound(share * gauge.pixels.width());
+}
+
+// The band in the strip's pixels; each of its rows shows at the place of that row in the strip.
+QRectF QBlendTreeView::bandPixels() const
+{
+    const auto [top, bottom] = m_bandRows;
+    return QRectF(0, top, m_stripRect.width() * m_stripRatio, bottom + 1 - top);
+}
+
+QRectF QBlendTreeView::stripPlaceOf(const QRectF &pixels) const
+{
+    return QRectF(m_stripRect.topLeft() + pixels.topLeft() / m_stripRatio,
+                  pixels.size() / m_stripRatio);
 }
 
 int QBlendTreeView::cursorWidth() const
@@ -995,9 +1004,9 @@ void QBlendTreeView::updateStripTextures(QSGNode *stripNode, QSGNode *bandNode)
     if (!m_wholeStrip)
         return;
     strip->setRect(m_stripRect);
-    band->setRect(m_band);
-    const QPointF offset = m_band.topLeft() - m_stripRect.topLeft();
-    band->setSourceRect(QRectF(offset * m_stripRatio, m_band.size() * m_stripRatio));
+    const QRectF pixels = bandPixels();
+    band->setRect(stripPlaceOf(pixels));
+    band->setSourceRect(pixels);
 }
 
 void QBlendTreeView::updatePaintedStrip(QSGNode *stripNode, QSGNode *bandNode)
@@ -1007,8 +1016,9 @@ void QBlendTreeView::updatePaintedStrip(QSGNode *stripNode, QSGNode *bandNode)
     if (m_stripChanged)
         paintGauges(strip->pixels, &strip->layout, 0);
     if (m_wholeStrip) {
-        strip->show(m_stripRect, m_stripRect, m_stripRatio);
-        band->show(m_band, m_stripRect, m_stripRatio);
+        strip->show(m_stripRect, QRectF(QPointF(), m_stripRect.size() * m_stripRatio));
+        const QRectF pixels = bandPixels();
+        band->show(stripPlaceOf(pixels), pixels);
     } else if (m_stripChanged) {
         band->markDirty(QSGNode::DirtyMaterial);
     }

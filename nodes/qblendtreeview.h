@@ -65,6 +65,8 @@ private:
     bool takeGaugeValues();
     int pixelOf(const Gauge &gauge) const;
     int cursorWidth() const;
+    QRectF bandPixels() const;
+    QRectF stripPlaceOf(const QRectF &pixels) const;
     void paintGauges(QImage &image, int *layout, int slot);
     static void paintGauge(const Pixels &strip, const Gauge &gauge, int before, int cursor);
     void updateStripTextures(QSGNode *strip, QSGNode *band);
@@ -98,8 +100,7 @@ private:
     int m_back = 0; // the strip that the next frame draws into
     // The rows of the strip whose gauges moved lately, shown over the strip by a node of their
     // own: the strip itself is handed over again only when the band changes.
-    QRectF m_band;
-    std::pair<int, int> m_bandRows { -1, -1 }; // its first and last row of pixels
+    std::pair<int, int> m_bandRows { 0, -1 }; // its first and last row of pixels
     bool m_wholeStrip = false;
     qint64 m_moves = 0; // the frames that moved a gauge
     int m_hiddenRows = 0; // rows beyond the most lines that the panel shows

@@ -101,7 +101,8 @@ qreal QLeafPlayback::totalTime() const
                      : qreal(loops) * m_animation->duration();
 }
 
-// The frame of the animation's time: its easing over each loop of its range.
+// How far through its range the animation's time stands, over each loop; its easing is the
+// leaf's to apply.
 qreal QLeafPlayback::progressAt(qreal time) const
 {
     const int duration = m_animation->duration();

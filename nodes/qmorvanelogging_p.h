@@ -15,6 +15,9 @@
 #include <QtCore/qloggingcategory.h>
 #include <QtQml/qqmlinfo.h>
 
+// Through the engine's access, so that a part of the engine warns for its node as the node does.
+#include "engine/qnodeaccess_p.h"
+
 // morvane.tree: inputs set, refused and destroyed, and what a node finds wrong in its setup.
 Q_DECLARE_LOGGING_CATEGORY(lcTree)
 // morvane.output: the writes of the output nodes.
@@ -25,8 +28,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcTiming)
 // A node's warning, as a qmlWarning (with the document's file and line) that the category's
 // rules can switch off. The node records that it warned either way, for its inspector.
 #define qmlNodeWarning(category, node)                                                             \
-    for (bool qmlNodeWarningEnabled = (node)->warns(category()); qmlNodeWarningEnabled;            \
-         qmlNodeWarningEnabled = false)                                                            \
+    for (bool qmlNodeWarningEnabled = QNodeAccess::warns((node), category());                      \
+         qmlNodeWarningEnabled; qmlNodeWarningEnabled = false)                                     \
     qmlWarning(node)
 
 #endif // QMORVANELOGGING_P_H

@@ -243,6 +243,13 @@ void QFrameTable::ownTable(QBlendTreeNode *node, bool keep)
     storageChanged(QNodeAccess::table(table).m_layout);
 }
 
+void QFrameTable::settleBefore(QBlendTreeNode *node, const QBlendTreeNode *input)
+{
+    settle(node);
+    if (m_shown == input)
+        ownTable(node, true);
+}
+
 void QFrameTable::layoutChanged()
 {
     static std::atomic<quint64> lastLayout { 0 };

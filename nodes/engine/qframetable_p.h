@@ -34,6 +34,10 @@ public:
     // Makes the table this node shows its own (sharing its storage), or lets it go when the
     // node is about to replace it.
     void ownTable(QBlendTreeNode *node, bool keep);
+    // For a consumer about to lose what it reads from input without being told (input is
+    // destroyed, or gains another consumer): its pending table is computed now, and a table
+    // that it shows from input becomes its own.
+    void settleBefore(QBlendTreeNode *node, const QBlendTreeNode *input);
     // The table goes to a holder who may change it without telling: from now on it is never
     // shown from an input, and every pass looks it up anew.
     void handOut(QBlendTreeNode *node);

@@ -81,10 +81,9 @@ bool QNodeOutput::write(QBlendTreeNode *node)
     if (m_depth > MaxOutputReentry) {
         if (!m_feedbackWarned) {
             m_feedbackWarned = true;
-            if (QNodeAccess::warns(node, lcOutput())) {
-                qmlWarning(node) << "loop detected: writing the output keeps changing this "
-                                    "node's frame data; the new frame data is not written";
-            }
+            qmlNodeWarning(lcOutput, node)
+                << "loop detected: writing the output keeps changing this node's frame data; "
+                   "the new frame data is not written";
         }
         return true;
     }
@@ -146,7 +145,8 @@ QList<QQtAccess::Write> QNodeOutput::plannedWrites(const QBlendTreeNode *table)
 bool QNodeOutput::planWrites(const QBlendTreeNode *table, FrameIterator *writes) const
 {
     const QHash<QQmlProperty, QVariant> &frameData = QNodeAccess::frameData(table);
-    if (!QNodeAccess::frameOrder(table).isSharedWith(m_planOrder) || m_planLayout.size() != frameData.size())
+    if (!QNodeAccess::frameOrder(table).isSharedWith(m_planOrder)
+        || m_planLayout.size() != frameData.size())
         return false;
     qsizetype index = 0;
     for (auto it = frameData.cbegin(), end = frameData.cend(); it != end; ++it, ++index) {
