@@ -139,18 +139,20 @@ struct Scene
                                 int(inspector->width()), 15));
     }
     // A frame as the window's render loop makes it, in which the inspector reads the tree, then
-    // its picture.
+    // its picture (the grab synchronizes and renders what the inspector read).
     QImage frame()
     {
         if (!step())
             return QImage();
         return view.grabWindow().convertToFormat(QImage::Format_RGB32);
     }
+    // Waits for the inspector to read the tree as it stands now. A swap would not tell: in a
+    // threaded render loop the swap that comes next may be of a frame already under way.
     bool step()
     {
-        QSignalSpy swapped(&view, &QQuickWindow::frameSwapped);
+        QSignalSpy animated(&view, &QQuickWindow::afterAnimating);
         view.update();
-        return swapped.wait(5000);
+        return animated.wait(5000);
     }
 
     View view;
