@@ -104,7 +104,7 @@ QBlendTreeNode::~QBlendTreeNode()
 
 qsizetype QBlendTreeNode::propertyCount() const
 {
-    return QFrameTable::shownNode(this)->m_frameData.size();
+    return QFrameTable::shownNode(this)->m_table.tableSlots().size();
 }
 
 bool QBlendTreeNode::hasFrameData() const
@@ -346,7 +346,7 @@ QHash<QQmlProperty, QVariant> &QBlendTreeNode::frameData()
 
 const QHash<QQmlProperty, QVariant> &QBlendTreeNode::frameDataOf(const QBlendTreeNode *node)
 {
-    return QFrameTable::current(node)->m_frameData;
+    return QFrameTable::mirror(QFrameTable::current(node));
 }
 
 void QBlendTreeNode::setFrameDataPending(bool pending)
@@ -366,12 +366,19 @@ void QBlendTreeNode::settleFrameData()
 void QBlendTreeNode::setFrameData(QHash<QQmlProperty, QVariant> &&table,
                                   QList<QQmlProperty> &&order)
 {
-    m_table.ownTable(this, false);
-    m_table.setPending(false);
-    m_frameData = std::move(table);
-    m_frameOrder = std::move(order);
     m_frameDataHandedOut = false;
-    frameLayoutChanged();
+    m_table.setTable(this, std::move(table), std::move(order));
+}
+
+void QBlendTreeNode::setFrameData(QFrameSlots &&entries)
+{
+    m_frameDataHandedOut = false;
+    m_table.setTable(this, std::move(entries));
+}
+
+bool QBlendTreeNode::mayUpdateInPlace() const
+{
+    return !m_frameDataHandedOut && m_table.tableSlots().isDetached();
 }
 
 void QBlendTreeNode::frameLayoutChanged()

@@ -65,7 +65,8 @@ private Q_SLOTS:
     void publishFrameData();
 
 protected:
-    // The table of another node, for consumers of its frame data, without handing it out.
+    // Another node's table as a hash, for C++ code that reads it, without handing it out: the
+    // mixing calls below read the tables themselves.
     static const QHash<QQmlProperty, QVariant> &frameDataOf(const QBlendTreeNode *node);
 
     // The edges of the tree. Every kind of node records its inputs here, so that the checks
@@ -173,27 +174,28 @@ protected:
     void settleFrameData();
 
     // A producer's new table, whole, with the order in which the output writes its keys (keys
-    // that the order misses are written after it, in the table's order): a table of its own,
-    // in new storage, which the producer then announces with frameDataChanged(). The producer
-    // may go on changing the values where they stand for as long as mayUpdateInPlace() holds.
+    // that the order misses are written after it, in the table's order), which the producer
+    // then announces with frameDataChanged().
     void setFrameData(QHash<QQmlProperty, QVariant> &&table, QList<QQmlProperty> &&order);
-    bool mayUpdateInPlace() const { return !m_frameDataHandedOut && m_frameData.isDetached(); }
+    // The same from slots in write order, each key once. The producer may go on changing the
+    // values where they stand in the slots it gave for as long as mayUpdateInPlace() holds.
+    void setFrameData(QFrameSlots &&entries);
+    bool mayUpdateInPlace() const;
 
-    // The table and what goes with it, kept as fields for the C++ producers written against
-    // them; the engine keeps everything else about the table in a part of its own. A producer
-    // that assigns them itself replaces the table as a whole (what setFrameData() does), sets
-    // the order when it changes which keys the table holds, and emits frameDataChanged().
+    // The hash that mirrors the table, with the table's write order: built when frameData() or
+    // frameDataOf() asks for it, and kept up to date from then on once frameData() handed it
+    // out. Kept as fields for the C++ producers written against them: a producer that assigns
+    // or changes them and emits frameDataChanged() replaces the table with them, as
+    // setFrameData() does (keys that the order misses follow it, in the hash's order).
     QHash<QQmlProperty, QVariant> m_frameData;
-    // The table's keys in the order the output writes them; a producer that changes which keys
-    // the table holds sets it too. Keys it misses are written after it, in the table's order.
     QList<QQmlProperty> m_frameOrder;
-    // Set when frameData() hands the table out: its holder may have changed it since, so a
-    // producer that updates the table in place must build it afresh (and clear the flag).
+    // Set when frameData() hands the table out, or a holder's change to the mirror became the
+    // table: a producer that updates its table in place builds it afresh instead (which clears
+    // the flag).
     bool m_frameDataHandedOut = false;
-    // A producer that keeps its table's storage for as long as it changes only values calls
-    // this each time it gives the table new storage or other keys, so that consumers may find
-    // its values where they stood. Until then, and from frameData() on, every pass looks the
-    // table up anew.
+    // Tells that the table has other keys than before. A producer need not call it any more:
+    // the engine finds a new table by itself.
+    Q_DECL_DEPRECATED_X("the engine finds a producer's new table by itself")
     void frameLayoutChanged();
 
 private:

@@ -5,7 +5,6 @@
 #include "engine/qdrivensource_p.h"
 #include "engine/qqtaccess_p.h"
 #include "qframemarkers_p.h"
-#include "engine/qframemixing_p.h"
 #include "engine/qkeyframeevaluator_p.h"
 #include "qleafplayback_p.h"
 #include "qmorvanelogging_p.h"
@@ -567,7 +566,7 @@ void QTimelineAnimationNode::updateFrameData()
     setFrameDataPending(inPlace);
     if (!groups.count || !groups.at) {
         m_sampledGroups.clear();
-        setFrameData({}, {});
+        setFrameData(QFrameSlots());
     } else if (!inPlace) {
         resample(groups, frame);
     }
@@ -674,10 +673,7 @@ bool QTimelineAnimationNode::writableKey(const SampledGroup &sampled, const QVar
 void QTimelineAnimationNode::resample(GroupList &groups, qreal frame)
 {
     QList<SampledGroup> sampledGroups(groups.count(&groups));
-    QHash<QQmlProperty, QVariant> frameData;
-    frameData.reserve(sampledGroups.size());
-    QList<QQmlProperty> keys;
-    keys.reserve(sampledGroups.size());
+    QList<QVariant> values(sampledGroups.size());
     QHash<const QObject *, qsizetype> elements;
     QKeyframeEvaluator::Interpolators interpolators;
     for (qsizetype i = 0; i < sampledGroups.size(); ++i) {
@@ -704,24 +700,47 @@ void QTimelineAnimationNode::resample(GroupList &groups, qreal frame)
         sampled.evaluator = before && before->evaluator
             ? before->evaluator
             : std::make_shared<QKeyframeEvaluator>(group);
-        QVariant value;
-        sampled.evaluator->evaluate(frame, &value, interpolators);
-        if (!writableKey(sampled, value)) {
+        sampled.evaluator->evaluate(frame, &values[i], interpolators);
+        if (!writableKey(sampled, values.at(i))) {
             sampled.key = QQmlProperty();
             continue;
         }
-        frameData.insert(sampled.key, std::move(value));
-        keys.append(sampled.key);
+        sampled.slotKey = sameKey && before->slotKey ? before->slotKey
+                                                     : QFrameProperty::intern(sampled.key);
     }
-    for (SampledGroup &sampled : sampledGroups) {
-        if (sampled.key.isValid())
-            sampled.value = &frameData.find(sampled.key).value();
-    }
+    setFrameData(sampledSlots(sampledGroups, values));
     m_sampledGroups = std::move(sampledGroups);
-    // The values found above stay where they are: the table moves with its storage.
-    setFrameData(std::move(frameData), QFrameMixing::lastOccurrences(keys));
     ++m_sampleCount;
     watchGroups();
+}
+
+// Two groups that animate the same property write one slot, at the later group's place and
+// with its value, as the timeline's later group is the one that shows. The slots stay where
+// they are: the table moves with its storage.
+QFrameSlots QTimelineAnimationNode::sampledSlots(QList<SampledGroup> &sampledGroups,
+                                                 QList<QVariant> &values)
+{
+    QHash<const QFrameProperty *, qsizetype> last;
+    for (qsizetype i = 0; i < sampledGroups.size(); ++i) {
+        if (sampledGroups.at(i).key.isValid())
+            last.insert(sampledGroups.at(i).slotKey.get(), i);
+    }
+    QFrameSlots entries;
+    entries.reserve(last.size());
+    QHash<const QFrameProperty *, qsizetype> placed;
+    for (qsizetype i = 0; i < sampledGroups.size(); ++i) {
+        const SampledGroup &sampled = sampledGroups.at(i);
+        if (sampled.key.isValid() && last.value(sampled.slotKey.get()) == i) {
+            placed.insert(sampled.slotKey.get(), entries.size());
+            entries.append({ sampled.slotKey, std::move(values[i]) });
+        }
+    }
+    QFrameSlot *const stored = entries.data();
+    for (SampledGroup &sampled : sampledGroups) {
+        if (sampled.key.isValid())
+            sampled.value = &stored[placed.value(sampled.slotKey.get())].value;
+    }
+    return entries;
 }
 
 // Groups announce a new target or property; comparing the names on every frame would not be

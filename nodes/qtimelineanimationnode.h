@@ -121,6 +121,7 @@ private:
         QPointer<QObject> targetGuard;
         QString property;
         QQmlProperty key;
+        QFrameKey slotKey; // key, interned
         QVariant *value = nullptr; // the key's value in the table, while the table is unchanged
         std::shared_ptr<QKeyframeEvaluator> evaluator;
     };
@@ -140,6 +141,7 @@ private:
     // Without a list, from the groups of the last full sample.
     bool resampleInPlace(GroupList *groups, qreal frame);
     void resample(GroupList &groups, qreal frame);
+    static QFrameSlots sampledSlots(QList<SampledGroup> &sampledGroups, QList<QVariant> &values);
     void watchGroups();
     const SampledGroup *sampledBefore(qsizetype index, const QObject *element,
                                       QHash<const QObject *, qsizetype> &elements) const;

@@ -3,6 +3,7 @@
 
 #include "engine/qframetable_p.h"
 #include "engine/qframemixing_p.h"
+#include "engine/qframemirror_p.h"
 #include "engine/qframeslots_p.h"
 #include "engine/qnodeaccess_p.h"
 
@@ -11,39 +12,31 @@
 /*!
     \class QFrameTable
     \internal
-    \brief A node's table of frame data as the engine keeps it: how it is read (computed first
-    when it waits for a reader, or shown from an input in place of a copy), where its entries
-    stand, and the mixing calls through which every kind of node makes it from its inputs'.
+    \brief A node's table of frame data as the engine keeps it: its slots in write order, how it
+    is read (computed first when it waits for a reader, or shown from an input in place of a
+    copy), and the mixing calls through which every kind of node makes it from its inputs'.
 
-    The table's keys and values are the node's own fields, which producers written against them
-    still set. What makes reading them cheap is kept here: the layout and storage marks that let
-    a pass find the entries where they stood, the input shown in place of a copy, the pending
-    mark and the plan of mixing calls that waits for a reader. Every kind of node mixes through
-    this part, so the rules by which a table may wait or be shown hold for all of them.
+    Every kind of node mixes through this part, so the rules by which a table may wait or be
+    shown hold for all of them. The layout mark lets a pass know two tables aligned without
+    comparing their keys, and the values stamp tells a mirror (QFrameMirror) whether it shows
+    the table. Every read of a table goes through current(), which first takes back what C++
+    code wrote into the node's mirror, then computes what waits.
 */
 
 namespace {
 
 using FrameData = QHash<QQmlProperty, QVariant>;
 
-FrameData &dataOf(QBlendTreeNode *node)
+quint64 nextStamp()
 {
-    return QNodeAccess::frameData(node);
+    static std::atomic<quint64> last { 0 };
+    return ++last;
 }
 
-const FrameData &dataOf(const QBlendTreeNode *node)
+quint64 nextLayout()
 {
-    return QNodeAccess::frameData(node);
-}
-
-QList<QQmlProperty> &orderOf(QBlendTreeNode *node)
-{
-    return QNodeAccess::frameOrder(node);
-}
-
-const QList<QQmlProperty> &orderOf(const QBlendTreeNode *node)
-{
-    return QNodeAccess::frameOrder(node);
+    static std::atomic<quint64> last { 0 };
+    return ++last;
 }
 
 } // namespace
@@ -53,8 +46,68 @@ void QFrameTable::handOut(QBlendTreeNode *node)
     m_mirrored = true;
     settle(node);
     ownTable(node, true);
+    adoptMirror(node);
+    if (!m_mirror.shows(m_values))
+        m_mirror.fill(node, m_slots, m_values);
     QNodeAccess::setFrameDataHandedOut(node);
-    storageChanged(0);
+}
+
+const FrameData &QFrameTable::mirror(const QBlendTreeNode *node)
+{
+    auto *const owner = const_cast<QBlendTreeNode *>(node);
+    QFrameTable &table = QNodeAccess::table(owner);
+    if (!table.m_mirror.shows(table.m_values))
+        table.m_mirror.fill(owner, table.m_slots, table.m_values);
+    return QNodeAccess::frameData(owner);
+}
+
+void QFrameTable::adoptMirror(QBlendTreeNode *node)
+{
+    if (!m_mirror.edited(node))
+        return;
+    // A holder who changed the table may change it again: a producer builds its next one afresh.
+    QNodeAccess::setFrameDataHandedOut(node);
+    setTable(node, FrameData(QNodeAccess::frameData(node)),
+             QList<QQmlProperty>(QNodeAccess::frameOrder(node)));
+}
+
+void QFrameTable::setTable(QBlendTreeNode *node, FrameData &&table, QList<QQmlProperty> &&order)
+{
+    ownTable(node, false);
+    m_pending = false;
+    m_slots = QFrameMirror::slotsOf(table, order);
+    m_layout = nextLayout();
+    m_values = nextStamp();
+    QNodeAccess::frameData(node) = std::move(table);
+    QNodeAccess::frameOrder(node) = std::move(order);
+    m_mirror.keep(node, m_values);
+}
+
+void QFrameTable::setTable(QBlendTreeNode *node, QFrameSlots &&entries)
+{
+    ownTable(node, false);
+    m_pending = false;
+    m_slots = std::move(entries);
+    m_layout = nextLayout();
+    changed(node);
+}
+
+void QFrameTable::changed(QBlendTreeNode *node)
+{
+    m_values = nextStamp();
+    if (m_mirrored)
+        m_mirror.fill(node, m_slots, m_values);
+}
+
+// A table taken whole takes the mirror with it where the other node has one up to date.
+void QFrameTable::takeSlots(QBlendTreeNode *node, const QBlendTreeNode *from)
+{
+    const QFrameTable &table = QNodeAccess::table(from);
+    m_slots = table.m_slots;
+    m_layout = table.m_layout;
+    m_values = table.m_values;
+    if (table.m_mirror.shows(m_values))
+        m_mirror.share(node, from, m_values);
 }
 
 // The pending tables below come first, deepest first, from an explicit stack: a read of a tree
@@ -66,7 +119,7 @@ void QFrameTable::settle(QBlendTreeNode *node)
         return;
     if (m_plan.isEmpty()) {
         m_pending = false;
-        QNodeAccess::computePendingFrameData(node);
+        computePending(node);
         return;
     }
     if (settlesAbovePlans(node))
@@ -92,7 +145,7 @@ void QFrameTable::settle(QBlendTreeNode *node)
         if (!std::exchange(table.m_pending, false))
             continue;
         if (table.m_plan.isEmpty())
-            QNodeAccess::computePendingFrameData(settled);
+            table.computePending(settled);
         else
             table.replayPlan(settled);
     }
@@ -189,6 +242,13 @@ void QFrameTable::replayPlan(QBlendTreeNode *node)
     m_replaying = false;
 }
 
+// A producer's pending table is computed where it stands.
+void QFrameTable::computePending(QBlendTreeNode *node)
+{
+    QNodeAccess::computePendingFrameData(node);
+    changed(node);
+}
+
 const QBlendTreeNode *QFrameTable::shownNode(const QBlendTreeNode *node)
 {
     while (const QBlendTreeNode *shown = QNodeAccess::table(node).m_shown)
@@ -200,11 +260,12 @@ const QBlendTreeNode *QFrameTable::current(const QBlendTreeNode *node)
 {
     // Computing a pending table may make the node show an input in its place.
     for (; node; node = QNodeAccess::table(node).m_shown) {
-        if (QNodeAccess::table(node).m_pending) {
-            auto *const pending = const_cast<QBlendTreeNode *>(node);
-            QNodeAccess::table(pending).settle(pending);
-        }
-        if (!QNodeAccess::table(node).m_shown)
+        auto *const reading = const_cast<QBlendTreeNode *>(node);
+        QFrameTable &table = QNodeAccess::table(reading);
+        table.adoptMirror(reading);
+        if (table.m_pending)
+            table.settle(reading);
+        if (!table.m_shown)
             return node;
     }
     return nullptr;
@@ -217,16 +278,15 @@ bool QFrameTable::mayShow(const QBlendTreeNode *node, const QBlendTreeNode *inpu
     return input && input != node && mayDefer() && readsOnlyExclusively(node, input);
 }
 
-void QFrameTable::show(QBlendTreeNode *node, const QBlendTreeNode *input)
+void QFrameTable::show(const QBlendTreeNode *input)
 {
     if (m_shown == input)
         return;
     m_shown = input;
     // A table shared with another node would keep that node from updating its own in place.
-    FrameData &frameData = dataOf(node);
-    if (!frameData.isDetached() && !frameData.isEmpty()) {
-        frameData = FrameData();
-        storageChanged(0);
+    if (!m_slots.isDetached() && !m_slots.isEmpty()) {
+        m_slots = QFrameSlots();
+        m_layout = 0;
     }
 }
 
@@ -236,11 +296,8 @@ void QFrameTable::ownTable(QBlendTreeNode *node, bool keep)
         return;
     const QBlendTreeNode *const table = keep ? current(node) : nullptr;
     m_shown = nullptr;
-    if (!table)
-        return;
-    dataOf(node) = dataOf(table);
-    orderOf(node) = orderOf(table);
-    storageChanged(QNodeAccess::table(table).m_layout);
+    if (table)
+        takeSlots(node, table);
 }
 
 void QFrameTable::settleBefore(QBlendTreeNode *node, const QBlendTreeNode *input)
@@ -252,27 +309,7 @@ void QFrameTable::settleBefore(QBlendTreeNode *node, const QBlendTreeNode *input
 
 void QFrameTable::layoutChanged()
 {
-    static std::atomic<quint64> lastLayout { 0 };
-    storageChanged(++lastLayout);
-}
-
-// The entries found in the table are gone with its storage.
-void QFrameTable::storageChanged(quint64 layout)
-{
-    static std::atomic<quint64> lastStorage { 0 };
-    m_layout = layout;
-    m_storage = ++lastStorage;
-    m_slotsValid = false;
-}
-
-// For a node whose layout is known, which keeps the entries valid until its storage changes.
-const std::vector<const QVariant *> &QFrameTable::frameSlots(const QBlendTreeNode *node) const
-{
-    if (!m_slotsValid) {
-        m_slots = QFrameSlots::slotsOf(dataOf(node));
-        m_slotsValid = true;
-    }
-    return m_slots;
+    m_layout = nextLayout();
 }
 
 void QFrameTable::take(QBlendTreeNode *node, const QBlendTreeNode *input)
@@ -286,16 +323,22 @@ void QFrameTable::take(QBlendTreeNode *node, const QBlendTreeNode *input)
             m_plan.clear();
             m_pending = false;
         }
-        show(node, input);
+        show(input);
         return;
     }
     if (planned(node, { PlanStep::Take, input, nullptr, nullptr, 0 }, true))
         return;
     ownTable(node, false);
     input = current(input);
-    dataOf(node) = input ? dataOf(input) : FrameData();
-    orderOf(node) = input ? orderOf(input) : QList<QQmlProperty>();
-    storageChanged(input ? QNodeAccess::table(input).m_layout : 0);
+    if (!input) {
+        m_slots = QFrameSlots();
+        m_layout = 0;
+        changed(node);
+        return;
+    }
+    takeSlots(node, input);
+    if (m_mirrored && !m_mirror.shows(m_values))
+        m_mirror.fill(node, m_slots, m_values);
 }
 
 void QFrameTable::copy(QBlendTreeNode *node, const QBlendTreeNode *input)
@@ -304,53 +347,35 @@ void QFrameTable::copy(QBlendTreeNode *node, const QBlendTreeNode *input)
         return;
     ownTable(node, false);
     input = current(input);
-    FrameData &frameData = dataOf(node);
     const QFrameTable *const from = input ? &QNodeAccess::table(input) : nullptr;
     // The per-frame path: this table already holds the input's keys in the input's layout.
-    if (from && from->m_layout && m_layout == from->m_layout && frameData.isDetached()) {
-        QFrameMixing::copySlots(frameSlots(node), from->frameSlots(input));
-        orderOf(node) = orderOf(input);
-        return;
+    if (from && from->m_layout && m_layout == from->m_layout && m_slots.isDetached()) {
+        QFrameMixing::copySlots(m_slots, from->m_slots);
+    } else {
+        QFrameMixing::copy(m_slots, from ? from->m_slots : QFrameSlots());
+        m_layout = from ? from->m_layout : 0;
     }
-    const bool kept = QFrameMixing::copy(frameData, input ? dataOf(input) : FrameData());
-    orderOf(node) = input ? orderOf(input) : QList<QQmlProperty>();
-    const quint64 layout = from ? from->m_layout : 0;
-    if (kept && layout && m_layout)
-        m_layout = layout;
-    else
-        storageChanged(layout);
+    changed(node);
 }
 
-// An input's table and write order for one mixing pass. Another node's table is copied (one
-// reference count): what the inputs do during the pass cannot affect it. This node's own table
-// is mixed where it stands; its order is copied before the table changes.
+// An input's table for one mixing pass. Another node's table is copied (one reference count):
+// what the inputs do during the pass cannot affect it. This node's own table is mixed where it
+// stands.
 class QFrameTable::PassInput
 {
 public:
     PassInput(const QBlendTreeNode *input, QBlendTreeNode *node)
-        : m_copy(input && input != node ? dataOf(input) : FrameData()),
-          m_table(input == node ? dataOf(node) : m_copy),
-          m_order(input ? orderOf(input) : QList<QQmlProperty>())
+        : m_copy(input && input != node ? QNodeAccess::table(input).m_slots : QFrameSlots()),
+          m_table(input == node ? QNodeAccess::table(node).m_slots : m_copy)
     {
     }
 
-    operator const FrameData &() const { return m_table; }
-    const QList<QQmlProperty> &order() const { return m_order; }
+    operator const QFrameSlots &() const { return m_table; }
 
 private:
-    const FrameData m_copy;
-    const FrameData &m_table;
-    const QList<QQmlProperty> m_order;
+    const QFrameSlots m_copy;
+    const QFrameSlots &m_table;
 };
-
-// On the per-frame path the second input adds no key, and the first's order is shared rather
-// than copied.
-void QFrameTable::takeOrder(QBlendTreeNode *node, bool secondAdded, const PassInput &first,
-                            const PassInput &second)
-{
-    orderOf(node)
-        = secondAdded ? QFrameMixing::blendOrder(first.order(), second.order()) : first.order();
-}
 
 void QFrameTable::take(QBlendTreeNode *node, const QBlendTreeNode *first,
                        const QBlendTreeNode *second, const QPropertyMask *mask)
@@ -362,8 +387,9 @@ void QFrameTable::take(QBlendTreeNode *node, const QBlendTreeNode *first,
     second = current(second);
     const PassInput a(first, node);
     const PassInput b(second, node);
-    takeOrder(node, QFrameMixing::take(dataOf(node), a, b, mask), a, b);
-    storageChanged(0);
+    QFrameMixing::take(m_slots, a, b, mask);
+    m_layout = 0;
+    changed(node);
 }
 
 // The per-frame path: the inputs' layouts are known and alike, and this node's table has the
@@ -373,14 +399,14 @@ bool QFrameTable::mixesInPlace(const QBlendTreeNode *node, const QBlendTreeNode 
 {
     if (!first || !second || second == node)
         return false;
-    const quint64 firstLayout = QNodeAccess::table(first).m_layout;
-    const quint64 secondLayout = QNodeAccess::table(second).m_layout;
-    if (!firstLayout || !secondLayout || m_layout != firstLayout || !dataOf(node).isDetached())
+    const QFrameTable &a = QNodeAccess::table(first);
+    const QFrameTable &b = QNodeAccess::table(second);
+    if (!a.m_layout || !b.m_layout || m_layout != a.m_layout || !m_slots.isDetached())
         return false;
-    if (m_comparedFirst != firstLayout || m_comparedSecond != secondLayout) {
-        m_comparedFirst = firstLayout;
-        m_comparedSecond = secondLayout;
-        m_aligned = QFrameMixing::sameLayout(dataOf(first), dataOf(second));
+    if (m_comparedFirst != a.m_layout || m_comparedSecond != b.m_layout) {
+        m_comparedFirst = a.m_layout;
+        m_comparedSecond = b.m_layout;
+        m_aligned = QFrameMixing::sameLayout(a.m_slots, b.m_slots);
     }
     return m_aligned;
 }
@@ -395,16 +421,15 @@ void QFrameTable::blend(QBlendTreeNode *node, const QBlendTreeNode *first,
     first = current(first);
     second = current(second);
     if (!mask && mixesInPlace(node, first, second)) {
-        QFrameMixing::blendSlots(frameSlots(node), QNodeAccess::table(first).frameSlots(first),
-                                 QNodeAccess::table(second).frameSlots(second), weight);
-        orderOf(node) = orderOf(first);
-        return;
+        QFrameMixing::blendSlots(m_slots, QNodeAccess::table(first).m_slots,
+                                 QNodeAccess::table(second).m_slots, weight);
+    } else {
+        const PassInput a(first, node);
+        const PassInput b(second, node);
+        const bool added = QFrameMixing::blend(m_slots, a, b, weight, mask);
+        m_layout = added || !first ? 0 : QNodeAccess::table(first).m_layout;
     }
-    const PassInput a(first, node);
-    const PassInput b(second, node);
-    const bool added = QFrameMixing::blend(dataOf(node), a, b, weight, mask);
-    takeOrder(node, added, a, b);
-    storageChanged(added || !first ? 0 : QNodeAccess::table(first).m_layout);
+    changed(node);
 }
 
 void QFrameTable::add(QBlendTreeNode *node, const QBlendTreeNode *base,
@@ -418,14 +443,13 @@ void QFrameTable::add(QBlendTreeNode *node, const QBlendTreeNode *base,
     additive = current(additive);
     reference = current(reference);
     if (!mask && !reference && mixesInPlace(node, base, additive)) {
-        QFrameMixing::addSlots(frameSlots(node), QNodeAccess::table(base).frameSlots(base),
-                               QNodeAccess::table(additive).frameSlots(additive), weight);
-        orderOf(node) = orderOf(base);
-        return;
+        QFrameMixing::addSlots(m_slots, QNodeAccess::table(base).m_slots,
+                               QNodeAccess::table(additive).m_slots, weight);
+    } else {
+        const PassInput a(base, node);
+        QFrameMixing::add(m_slots, a, PassInput(additive, node), PassInput(reference, node),
+                          weight, mask);
+        m_layout = base ? QNodeAccess::table(base).m_layout : 0;
     }
-    const PassInput a(base, node);
-    QFrameMixing::add(dataOf(node), a, PassInput(additive, node), PassInput(reference, node),
-                      weight, mask);
-    orderOf(node) = a.order();
-    storageChanged(base ? QNodeAccess::table(base).m_layout : 0);
+    changed(node);
 }

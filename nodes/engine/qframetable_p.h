@@ -12,17 +12,17 @@
 // notice, or even be removed.
 //
 
-#include <QtCore/qglobal.h>
-#include <QtCore/qvarlengtharray.h>
+#include "engine/qframemirror_p.h"
+#include "engine/qframeslots_p.h"
 
-#include <vector>
+#include <QtCore/qhash.h>
+#include <QtCore/qvarlengtharray.h>
 
 class QBlendTreeNode;
 class QPropertyMask;
-class QVariant;
 
-// Each function takes the node that holds this part; the table itself, with its write order,
-// is the node's.
+// Each function takes the node that holds this part; the hash that mirrors the table for C++
+// code is the node's.
 class QFrameTable
 {
 public:
@@ -39,17 +39,18 @@ public:
     // that it shows from input becomes its own.
     void settleBefore(QBlendTreeNode *node, const QBlendTreeNode *input);
     // The table goes to a holder who may change it without telling: from now on it is never
-    // shown from an input, and every pass looks it up anew.
+    // shown from an input, and its mirror follows every change of the table.
     void handOut(QBlendTreeNode *node);
+    // The mirror of the table of node (its own, not shown), up to date.
+    static const QHash<QQmlProperty, QVariant> &mirror(const QBlendTreeNode *node);
+    // A producer's new table from a hash and its write order: keys that the order misses
+    // follow, in the hash's order. The hash becomes the mirror.
+    void setTable(QBlendTreeNode *node, QHash<QQmlProperty, QVariant> &&table,
+                  QList<QQmlProperty> &&order);
+    void setTable(QBlendTreeNode *node, QFrameSlots &&entries);
+    const QFrameSlots &tableSlots() const { return m_slots; }
 
-    // Which keys, in which order, the table holds: equal for two tables only when they hold
-    // the same keys in the same order, 0 while that is not known. While it is not 0 the node
-    // knows each time its table's storage changes, and the entries found in it stay valid
-    // until then.
-    quint64 layout() const { return m_layout; }
-    // Changes with each change of the table's storage, unique over every node's storage.
-    quint64 storage() const { return m_storage; }
-    // A producer gave the table new storage or other keys.
+    // A producer gave the table other keys.
     void layoutChanged();
 
     bool mayDefer() const { return !m_mirrored; }
@@ -95,18 +96,25 @@ private:
     void replayPlan(QBlendTreeNode *node);
 
     bool mayShow(const QBlendTreeNode *node, const QBlendTreeNode *input) const;
-    void show(QBlendTreeNode *node, const QBlendTreeNode *input);
-    static void takeOrder(QBlendTreeNode *node, bool secondAdded, const PassInput &first,
-                          const PassInput &second);
-    void storageChanged(quint64 layout);
-    const std::vector<const QVariant *> &frameSlots(const QBlendTreeNode *node) const;
+    void show(const QBlendTreeNode *input);
     bool mixesInPlace(const QBlendTreeNode *node, const QBlendTreeNode *first,
                       const QBlendTreeNode *second);
+    // The table's values changed: a mirror that was handed out follows at once.
+    void changed(QBlendTreeNode *node);
+    void computePending(QBlendTreeNode *node);
+    void takeSlots(QBlendTreeNode *node, const QBlendTreeNode *from);
+    // A holder of the mirror changed it: it becomes the table.
+    void adoptMirror(QBlendTreeNode *node);
 
+    QFrameSlots m_slots;
+    // Which keys, in which order, the table holds: equal for two tables only when they hold
+    // the same keys in the same order, 0 while that is not known, so that a pass over aligned
+    // tables need not compare their keys.
     quint64 m_layout = 0;
-    mutable std::vector<const QVariant *> m_slots;
-    mutable bool m_slotsValid = false;
-    quint64 m_storage = 0;
+    // Changes with each change of the table's values, unique over every node's tables: a
+    // table taken whole from another keeps the other's.
+    quint64 m_values = 0;
+    QFrameMirror m_mirror;
     // While this node is the only consumer of an input whose table is its own, it shows that
     // table in place of a copy; once it has handed its table out it keeps one of its own.
     const QBlendTreeNode *m_shown = nullptr;

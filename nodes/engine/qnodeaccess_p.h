@@ -43,8 +43,8 @@ public:
 
     static QFrameTable &table(QBlendTreeNode *node) { return node->m_table; }
     static const QFrameTable &table(const QBlendTreeNode *node) { return node->m_table; }
-    // The table's keys and values and its write order, which stay the node's own fields for
-    // the producers that set them.
+    // The hash that mirrors the table and its write order, which stay the node's own fields
+    // for the producers that set them.
     static QHash<QQmlProperty, QVariant> &frameData(QBlendTreeNode *node)
     {
         return node->m_frameData;

@@ -12,15 +12,9 @@
 // notice, or even be removed.
 //
 
-#include <QtCore/qhash.h>
-#include <QtCore/qlist.h>
-#include <QtCore/qvariant.h>
-#include <QtQml/qqmlproperty.h>
+#include "engine/qframeslots_p.h"
 
 class QBlendTreeNode;
-namespace QQtAccess {
-struct Write;
-}
 
 class QNodeOutput
 {
@@ -40,14 +34,9 @@ public:
     bool postponesMixing(QBlendTreeNode *node, bool feedsNone);
 
 private:
-    using FrameIterator = QHash<QQmlProperty, QVariant>::const_iterator;
-
     bool write(QBlendTreeNode *node);
     void schedule(QBlendTreeNode *node);
-    static void logWrites(const QBlendTreeNode *node, const QList<QQtAccess::Write> &writes);
-    QList<QQtAccess::Write> plannedWrites(const QBlendTreeNode *table);
-    bool planWrites(const QBlendTreeNode *table, FrameIterator *writes) const;
-    void makeWritePlan(const QBlendTreeNode *table);
+    static void logWrites(const QBlendTreeNode *node, const QFrameSlots &entries);
 
     bool m_enabled = false;
     bool m_writeOncePerFrame = false;
@@ -59,16 +48,6 @@ private:
     // Writes within writes, and whether the loop that they make was warned of.
     int m_depth = 0;
     bool m_feedbackWarned = false;
-    // How the output writes the table in its write order: for each key in the table's own order
-    // (m_planLayout), its place among the writes. Valid while the table holds those very keys
-    // in that layout and its write order is still the list that the plan was made from.
-    QList<QQmlProperty> m_planOrder;
-    QList<QQmlProperty> m_planLayout;
-    QList<qsizetype> m_planRank;
-    QList<QQtAccess::Write> m_writes; // the entries in the order of the writes
-    // The node and the storage that m_writes points into; 0 while the plan is not kept.
-    const QBlendTreeNode *m_writesNode = nullptr;
-    quint64 m_writesStorage = 0;
 };
 
 #endif // QNODEOUTPUT_P_H

@@ -17,6 +17,10 @@
 // MORVANE_PUBLIC_QT_API_ONLY, each function does what public API can: the same results where
 // public API can give them, more slowly (see each function).
 
+#include "engine/qpropertytarget_p.h"
+
+#include <QtCore/qhashfunctions.h>
+#include <QtCore/qstring.h>
 #include <QtCore/qvariant.h>
 #include <QtCore/qvariantanimation.h>
 #include <QtQml/qqmlproperty.h>
@@ -34,70 +38,40 @@ namespace QQtAccess {
 
 // Whether the key's object is gone: such keys compare equal to each other, whatever the object
 // they stood for.
-inline bool objectGone(const QQmlProperty &key)
+// What makes two keys name the same property of the same object, for interning them, as
+// QQmlProperty compares them: keys whose object is gone, or that name no property, compare
+// by the indices alone.
+struct Identity
+{
+    const QObject *object = nullptr;
+    int core = -1;
+    int valueType = -1;
+    QString name; // in place of the indices where they are not public
+
+    friend bool operator==(const Identity &a, const Identity &b)
+    {
+        return a.object == b.object && a.core == b.core && a.valueType == b.valueType
+            && a.name == b.name;
+    }
+    friend size_t qHash(const Identity &identity, size_t seed = 0)
+    {
+        return qHashMulti(seed, identity.object, identity.core, identity.valueType, identity.name);
+    }
+};
+
+inline Identity identity(const QQmlProperty &key)
 {
 #ifdef MORVANE_PUBLIC_QT_API_ONLY
-    return !key.object();
+    return { key.object(), key.index(), -1, key.name() };
 #else
     const QQmlPropertyPrivate *d = QQmlPropertyPrivate::get(key);
-    return !d || !d->object.data();
+    if (!d)
+        return {};
+    return { d->object.data(), d->core.coreIndex(), d->valueTypeData.coreIndex(), QString() };
 #endif
 }
 
-// QQmlProperty::operator==(), inline on the per-frame path: the object and the two indexes,
-// and never equal to a key without data. A key copied from another shares its data, so the
-// data are compared first.
-inline bool sameKey(const QQmlProperty &a, const QQmlProperty &b)
-{
-#ifdef MORVANE_PUBLIC_QT_API_ONLY
-    return a == b;
-#else
-    const QQmlPropertyPrivate *d = QQmlPropertyPrivate::get(a);
-    const QQmlPropertyPrivate *e = QQmlPropertyPrivate::get(b);
-    if (!d || !e)
-        return false;
-    return d == e
-        || (d->object.data() == e->object.data() && d->core.coreIndex() == e->core.coreIndex()
-            && d->valueTypeData.coreIndex() == e->valueTypeData.coreIndex());
-#endif
-}
-
-// Whether two keys are copies of one key (share their data); public API compares them instead.
-inline bool sharedKey(const QQmlProperty &a, const QQmlProperty &b)
-{
-#ifdef MORVANE_PUBLIC_QT_API_ONLY
-    return a == b;
-#else
-    return QQmlPropertyPrivate::get(a) == QQmlPropertyPrivate::get(b);
-#endif
-}
-
-// What property.write(value) does, with what the property resolved when it was made: the same
-// checks, the binding removed only where the object may hold one, and a plain meta-call write
-// (which keeps interceptors such as Behaviors, and change signals) when the value already has
-// the property's type and nothing in the engine's conversions applies. Public API: write().
 void write(const QQmlProperty &property, const QVariant &value);
-
-// What write() finds from the property alone, found once: the pass that writes the same
-// properties frame after frame checks only what can change, the object's life, the value's
-// type and the binding.
-struct Target
-{
-    explicit Target(const QQmlProperty &property);
-
-    const QQmlProperty *property;
-    bool direct = false; // a value of the property's type goes straight to the meta-call
-    QMetaType type; // the property's type
-    bool bindingElsewhere = false; // an alias or a bindable property
-};
-
-// One write of an output pass: the property and the value, where the table holds them.
-struct Write
-{
-    Target target;
-    const QVariant *value;
-};
-
 // write(*target.property, value), for a property that lives as long as target.
 void write(const Target &target, const QVariant &value);
 

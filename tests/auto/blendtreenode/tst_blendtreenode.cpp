@@ -59,6 +59,7 @@ private Q_SLOTS:
     void copyKeepsOldEntries();
     void tableReplacedDuringOutputPass();
     void refusedWriteDoesNotStopThePass();
+    void newTargetWhereADeadOneWas();
 
 private:
     FrameData table(Target &target, qreal first, qreal second)
@@ -206,6 +207,28 @@ void tst_BlendTreeNode::refusedWriteDoesNotStopThePass()
     node.setOutputEnabled(true);
     QCOMPARE(target.second(), 7.0);
     QCOMPARE(node.frameData().size(), 3);
+}
+
+// A table still names a property of a destroyed target; a new target built at the same address
+// is another object, whose property a table names afresh and the output writes.
+void tst_BlendTreeNode::newTargetWhereADeadOneWas()
+{
+    alignas(Target) unsigned char storage[sizeof(Target)];
+    auto *dead = new (storage) Target;
+    TestLeaf keeper;
+    keeper.publish(table(*dead, 1, 2));
+    keeper.setOutputEnabled(true);
+    dead->~Target();
+
+    auto *target = new (storage) Target;
+    TestLeaf node;
+    node.setOutputEnabled(true);
+    node.publish(table(*target, 3, 4));
+    QCOMPARE(target->first(), 3.0);
+    QCOMPARE(target->second(), 4.0);
+    keeper.publish(table(*target, 5, 6));
+    QCOMPARE(target->first(), 5.0);
+    target->~Target();
 }
 
 QTEST_MAIN(tst_BlendTreeNode)

@@ -228,7 +228,7 @@ void tst_Engine::shownTableOutlivesItsSource()
 }
 
 // A table handed out is the node's own: a holder's edit is what the node shows and writes,
-// until the node next recomputes.
+// until the node next recomputes, and from then on it follows the node's table.
 void tst_Engine::handedOutTableIsTheNodesOwn()
 {
     auto *selector = makeTree("SelectorNode { sources: [leaf0, leaf1]; currentIndex: 1;"
@@ -237,14 +237,16 @@ void tst_Engine::handedOutTableIsTheNodesOwn()
     moveLeaves(30);
     QCOMPARE(shown(), 1030.0);
     const QQmlProperty key(m_root.get(), QStringLiteral("p"));
-    selector->frameData()[key] = 7.0;
+    QHash<QQmlProperty, QVariant> &held = selector->frameData();
+    held[key] = 7.0;
     QCOMPARE(leaf(1)->frameData().value(key).toReal(), 1030.0);
     selector->setOutputEnabled(false);
     selector->setOutputEnabled(true);
     QCOMPARE(shown(), 7.0);
     moveLeaves(31);
     QCOMPARE(shown(), 1031.0);
-    QCOMPARE(selector->frameData().value(key).toReal(), 1031.0);
+    // What was handed out follows each recompute, without being asked for again.
+    QCOMPARE(held.value(key).toReal(), 1031.0);
 }
 
 QTEST_MAIN(tst_Engine)

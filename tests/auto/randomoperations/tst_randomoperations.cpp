@@ -352,6 +352,25 @@ void tst_RandomOperations::checkReferences()
     }
 }
 
+// The entries of a table for targets that live, as a sorted list. Keys of destroyed targets
+// compare equal, and their hash changed when their object died, so a hash built before they
+// died holds each of them and one built after holds one: only the writes into live targets
+// tell two tables apart.
+static QStringList entries(const QHash<QQmlProperty, QVariant> &table)
+{
+    QStringList list;
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if (!it.key().object())
+            continue;
+        list.append(QStringLiteral("%1 %2 %3")
+                        .arg(quintptr(it.key().object()))
+                        .arg(it.key().index())
+                        .arg(QDebug::toString(it.value())));
+    }
+    list.sort();
+    return list;
+}
+
 void tst_RandomOperations::checkEmission(QBlendAnimationNode *node)
 {
     const qreal weight = node->weight();
@@ -360,7 +379,7 @@ void tst_RandomOperations::checkEmission(QBlendAnimationNode *node)
     const FrameData &second = node->source2() ? Peek::frameDataOf(node->source2()) : none;
     const FrameData &table = Peek::frameDataOf(node);
     if (weight <= 0 || weight >= 1) {
-        if (table != (weight <= 0 ? first : second))
+        if (entries(table) != entries(weight <= 0 ? first : second))
             m_failure = QStringLiteral("at weight %1 the table is not the input's").arg(weight);
         return;
     }
