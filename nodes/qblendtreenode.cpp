@@ -104,7 +104,8 @@ QBlendTreeNode::~QBlendTreeNode()
 
 qsizetype QBlendTreeNode::propertyCount() const
 {
-    return QFrameTable::shownNode(this)->m_table.tableSlots().size();
+    const QBlendTreeNode *const shown = QFrameTable::shownNode(this);
+    return shown->m_table.count(shown);
 }
 
 bool QBlendTreeNode::hasFrameData() const

@@ -61,6 +61,11 @@ const FrameData &QFrameTable::mirror(const QBlendTreeNode *node)
     return QNodeAccess::frameData(owner);
 }
 
+qsizetype QFrameTable::count(const QBlendTreeNode *node) const
+{
+    return m_mirror.edited(node) ? QNodeAccess::frameData(node).size() : m_slots.size();
+}
+
 void QFrameTable::adoptMirror(QBlendTreeNode *node)
 {
     if (!m_mirror.edited(node))

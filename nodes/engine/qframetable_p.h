@@ -49,6 +49,9 @@ public:
                   QList<QQmlProperty> &&order);
     void setTable(QBlendTreeNode *node, QFrameSlots &&entries);
     const QFrameSlots &tableSlots() const { return m_slots; }
+    // The number of properties of the table that node (this part's holder) shows, without
+    // reading it: an edit of its mirror that nothing has read yet counts.
+    qsizetype count(const QBlendTreeNode *node) const;
 
     // A producer gave the table other keys.
     void layoutChanged();

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void tableReplacedDuringOutputPass();
     void refusedWriteDoesNotStopThePass();
     void newTargetWhereADeadOneWas();
+    void countSeesAnUnreadTable();
 
 private:
     FrameData table(Target &target, qreal first, qreal second)
@@ -229,6 +230,18 @@ void tst_BlendTreeNode::newTargetWhereADeadOneWas()
     keeper.publish(table(*target, 5, 6));
     QCOMPARE(target->first(), 5.0);
     target->~Target();
+}
+
+// The inspector's count of a producer's table that nothing has read yet (no output, no
+// consumer): the table it set, not the one before.
+void tst_BlendTreeNode::countSeesAnUnreadTable()
+{
+    Target target;
+    TestLeaf node;
+    node.publish(table(target, 1, 2));
+    QCOMPARE(node.propertyCount(), 2);
+    node.publish({ { QQmlProperty(&target, "first"), 3.0 } });
+    QCOMPARE(node.propertyCount(), 1);
 }
 
 QTEST_MAIN(tst_BlendTreeNode)
