@@ -223,27 +223,14 @@ bool merge(Slots &result, const Slots &first, const Slots &second, const QProper
     return appended >= 0;
 }
 
-// The per-frame path of a copy: a table laid out as the source takes its values where they
-// stand. A key that differs halfway leaves the table to be replaced whole.
-bool copyInPlace(Slots &table, const Slots &source)
-{
-    if (!table.isDetached() || table.size() != source.size())
-        return false;
-    QFrameSlot *slot = table.data();
-    for (qsizetype i = 0, count = table.size(); i < count; ++i) {
-        if (slot[i].key != source.at(i).key)
-            return false;
-        slot[i].value = source.at(i).value;
-    }
-    return true;
-}
-
 } // namespace
 
 void copy(Slots &result, const Slots &source)
 {
-    if (copyInPlace(result, source))
+    if (result.isDetached() && sameLayout(result, source)) {
+        copySlots(result, source);
         return;
+    }
     result = source;
     result.detach();
 }

@@ -22,9 +22,16 @@
     new object at the same address then interns a property of its own.
 */
 
+// One for the process, behind a lock that interning and letting go take (never a frame).
 class QFramePropertyRegistry
 {
 public:
+    QMutex lock;
+    // Tables that outlive the registry at exit let go of their keys without it.
+    bool gone = false;
+
+    ~QFramePropertyRegistry() { gone = true; }
+
     QFrameProperty *intern(const QQmlProperty &key)
     {
         const QQtAccess::Identity identity = QQtAccess::identity(key);
@@ -75,18 +82,9 @@ private:
 
 namespace {
 
-// Tables that outlive the registry at exit let go of their keys without it.
-struct Registry
+QFramePropertyRegistry &registry()
 {
-    QMutex lock;
-    QFramePropertyRegistry properties;
-    bool gone = false;
-    ~Registry() { gone = true; }
-};
-
-Registry &registry()
-{
-    static Registry instance;
+    static QFramePropertyRegistry instance;
     return instance;
 }
 
@@ -101,24 +99,24 @@ QFrameProperty::~QFrameProperty() = default;
 
 QFrameKey QFrameProperty::intern(const QQmlProperty &key)
 {
-    Registry &shared = registry();
+    QFramePropertyRegistry &shared = registry();
     const QMutexLocker locker(&shared.lock);
-    return QFrameKey(shared.properties.intern(key));
+    return QFrameKey(shared.intern(key));
 }
 
 quint32 QFrameProperty::idLimit()
 {
-    Registry &shared = registry();
+    QFramePropertyRegistry &shared = registry();
     const QMutexLocker locker(&shared.lock);
-    return shared.properties.idLimit();
+    return shared.idLimit();
 }
 
 void QFrameKey::destroy(QFrameProperty *property)
 {
-    Registry &shared = registry();
+    QFramePropertyRegistry &shared = registry();
     if (!shared.gone) {
         const QMutexLocker locker(&shared.lock);
-        shared.properties.remove(property);
+        shared.remove(property);
     }
     delete property;
 }

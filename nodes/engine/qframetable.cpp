@@ -27,16 +27,11 @@ namespace {
 
 using FrameData = QHash<QQmlProperty, QVariant>;
 
-quint64 nextStamp()
+// Layouts and values stamps: unique over every node, in whatever thread.
+quint64 nextMark()
 {
     static std::atomic<quint64> last { 0 };
-    return ++last;
-}
-
-quint64 nextLayout()
-{
-    static std::atomic<quint64> last { 0 };
-    return ++last;
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 } // namespace
@@ -47,8 +42,7 @@ void QFrameTable::handOut(QBlendTreeNode *node)
     settle(node);
     ownTable(node, true);
     adoptMirror(node);
-    if (!m_mirror.shows(m_values))
-        m_mirror.fill(node, m_slots, m_values);
+    followMirror(node);
     QNodeAccess::setFrameDataHandedOut(node);
 }
 
@@ -76,13 +70,10 @@ void QFrameTable::adoptMirror(QBlendTreeNode *node)
              QList<QQmlProperty>(QNodeAccess::frameOrder(node)));
 }
 
+// The hash is the mirror of the table made from it.
 void QFrameTable::setTable(QBlendTreeNode *node, FrameData &&table, QList<QQmlProperty> &&order)
 {
-    ownTable(node, false);
-    m_pending = false;
-    m_slots = QFrameMirror::slotsOf(table, order);
-    m_layout = nextLayout();
-    m_values = nextStamp();
+    replaceSlots(node, QFrameMirror::slotsOf(table, order));
     QNodeAccess::frameData(node) = std::move(table);
     QNodeAccess::frameOrder(node) = std::move(order);
     m_mirror.keep(node, m_values);
@@ -90,17 +81,28 @@ void QFrameTable::setTable(QBlendTreeNode *node, FrameData &&table, QList<QQmlPr
 
 void QFrameTable::setTable(QBlendTreeNode *node, QFrameSlots &&entries)
 {
+    replaceSlots(node, std::move(entries));
+    followMirror(node);
+}
+
+void QFrameTable::replaceSlots(QBlendTreeNode *node, QFrameSlots &&entries)
+{
     ownTable(node, false);
     m_pending = false;
     m_slots = std::move(entries);
-    m_layout = nextLayout();
-    changed(node);
+    m_layout = nextMark();
+    m_values = nextMark();
 }
 
 void QFrameTable::changed(QBlendTreeNode *node)
 {
-    m_values = nextStamp();
-    if (m_mirrored)
+    m_values = nextMark();
+    followMirror(node);
+}
+
+void QFrameTable::followMirror(QBlendTreeNode *node)
+{
+    if (m_mirrored && !m_mirror.shows(m_values))
         m_mirror.fill(node, m_slots, m_values);
 }
 
@@ -113,6 +115,8 @@ void QFrameTable::takeSlots(QBlendTreeNode *node, const QBlendTreeNode *from)
     m_values = table.m_values;
     if (table.m_mirror.shows(m_values))
         m_mirror.share(node, from, m_values);
+    else
+        followMirror(node);
 }
 
 // The pending tables below come first, deepest first, from an explicit stack: a read of a tree
@@ -314,7 +318,7 @@ void QFrameTable::settleBefore(QBlendTreeNode *node, const QBlendTreeNode *input
 
 void QFrameTable::layoutChanged()
 {
-    m_layout = nextLayout();
+    m_layout = nextMark();
 }
 
 void QFrameTable::take(QBlendTreeNode *node, const QBlendTreeNode *input)
@@ -342,8 +346,6 @@ void QFrameTable::take(QBlendTreeNode *node, const QBlendTreeNode *input)
         return;
     }
     takeSlots(node, input);
-    if (m_mirrored && !m_mirror.shows(m_values))
-        m_mirror.fill(node, m_slots, m_values);
 }
 
 void QFrameTable::copy(QBlendTreeNode *node, const QBlendTreeNode *input)

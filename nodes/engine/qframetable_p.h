@@ -104,6 +104,9 @@ private:
                       const QBlendTreeNode *second);
     // The table's values changed: a mirror that was handed out follows at once.
     void changed(QBlendTreeNode *node);
+    void followMirror(QBlendTreeNode *node);
+    // New slots of the node's own, with new layout and values marks.
+    void replaceSlots(QBlendTreeNode *node, QFrameSlots &&entries);
     void computePending(QBlendTreeNode *node);
     void takeSlots(QBlendTreeNode *node, const QBlendTreeNode *from);
     // A holder of the mirror changed it: it becomes the table.
